@@ -1,0 +1,113 @@
+// Log file writing with rotation; every failure is swallowed so logging can never hurt a caller.
+#include "log/log.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace mde {
+namespace {
+
+LogSink& sink_slot() {
+    static LogSink sink;
+    return sink;
+}
+
+// True when the segment holds at least one well-formed UTF-8 character.
+bool has_decodable_char(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x80) return true;
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 1;
+        else if (c == 0xE0) { len = 2; lo = 0xA0; }
+        else if (c >= 0xE1 && c <= 0xEC) len = 2;
+        else if (c == 0xED) { len = 2; hi = 0x9F; }
+        else if (c >= 0xEE && c <= 0xEF) len = 2;
+        else if (c == 0xF0) { len = 3; lo = 0x90; }
+        else if (c >= 0xF1 && c <= 0xF3) len = 3;
+        else if (c == 0xF4) { len = 3; hi = 0x8F; }
+        else continue;
+        if (i + len >= n) continue;
+        bool ok = p[i + 1] >= lo && p[i + 1] <= hi;
+        for (size_t k = 2; ok && k <= len; ++k) ok = p[i + k] >= 0x80 && p[i + k] <= 0xBF;
+        if (ok) return true;
+    }
+    return false;
+}
+
+void rotate_if_full() {
+    QFile current(QString::fromLatin1(LOG_FILE));
+    if (!current.exists()) return;
+    if (!current.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = current.readAll();
+    current.close();
+    if (count_log_lines(std::string_view(bytes.constData(), size_t(bytes.size()))) < LOG_ROTATE_LINES)
+        return;
+    for (int n = 2;; ++n) {
+        const QString name = QStringLiteral("app_%1.log").arg(n);
+        if (QFileInfo::exists(name)) continue;
+        // A failed rename (file held open elsewhere) simply leaves app.log growing; the
+        // next call tries again.
+        QFile::rename(QString::fromLatin1(LOG_FILE), name);
+        return;
+    }
+}
+
+void append_record(std::string_view msg) {
+    const QByteArray stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    std::string record(stamp.constData(), size_t(stamp.size()));
+    record += ' ';
+    record.reserve(record.size() + msg.size() + 2);
+    for (char c : msg) {
+        if (c == '\n') record += LINE_ENDING;
+        else record += c;
+    }
+    record += LINE_ENDING;
+    QFile file(QString::fromLatin1(LOG_FILE));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.write(record.data(), qint64(record.size()));
+}
+
+}  // namespace
+
+int count_log_lines(std::string_view bytes) {
+    int lines = 0;
+    size_t segment_start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            ++lines;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            segment_start = i + 1;
+        }
+    }
+    if (segment_start < bytes.size() && has_decodable_char(bytes.substr(segment_start))) ++lines;
+    return lines;
+}
+
+void set_log_sink(LogSink sink) { sink_slot() = std::move(sink); }
+
+void log(std::string_view msg) {
+    try {
+        if (const LogSink& sink = sink_slot()) {
+            sink(msg);
+            return;
+        }
+        rotate_if_full();
+        append_record(msg);
+    } catch (...) {
+        // Logging never fails toward its caller.
+    }
+}
+
+void log(const QString& msg) {
+    const QByteArray utf8 = msg.toUtf8();
+    log(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+}  // namespace mde

@@ -1,0 +1,24 @@
+// Test entry point: each test process runs in its own temporary working directory.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#ifdef MDE_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    QTemporaryDir work_dir;
+    if (!work_dir.isValid() || !QDir::setCurrent(work_dir.path())) {
+        fprintf(stderr, "cannot enter a temporary working directory\n");
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}
