@@ -54,6 +54,13 @@ std::string to_json_text(const Value& value, int indent = 4,
 std::string serialize_document(const Value& data_ver, const std::vector<Value>& entries,
                                std::string_view line_ending);
 
+// A JSON string literal of UTF-8 text, escaped as the canonical writer escapes (non-ASCII kept).
+std::string json_quote(std::string_view utf8);
+
+// The verification read after a save: reads the file as UTF-8 and parses it; throws like
+// read_json.
+void verify_json_file(const QString& path);
+
 // Writes the document canonically with the platform's line ending, replacing the file as a
 // whole (a failure leaves the previous file as it was; its permission bits are kept).
 void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries);
