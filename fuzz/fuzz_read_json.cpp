@@ -1,0 +1,39 @@
+// Fuzzes the JSON reader; every accepted text must reach a fixed point of the canonical writer.
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string_view>
+
+#include "database/database.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    mde::Value value;
+    try {
+        value = mde::parse_json(text);
+    } catch (const mde::Error&) {
+        return 0;  // refused with a message: fine
+    }
+    // Accepted: writing, reading back and writing again must give the same bytes.
+    const std::string first = mde::to_json_text(value);
+    mde::Value again;
+    try {
+        again = mde::parse_json(first);
+    } catch (const mde::Error& e) {
+        fprintf(stderr, "canonical output refused: %s\n", e.what());
+        abort();
+    }
+    if (mde::to_json_text(again) != first) {
+        fprintf(stderr, "canonical form is not a fixed point\n");
+        abort();
+    }
+    // The document path too: shape check and serialisation either work or fail with a message.
+    try {
+        mde::Document doc = mde::document_from_value(std::move(again));
+        const std::string bytes = mde::serialize_document(doc.data_ver, doc.entries, "\n");
+        const mde::Document back = mde::document_from_value(mde::parse_json(bytes));
+        if (mde::serialize_document(back.data_ver, back.entries, "\n") != bytes) abort();
+    } catch (const mde::Error&) {
+    }
+    return 0;
+}
