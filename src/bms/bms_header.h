@@ -1,0 +1,46 @@
+// Reading title, genre and artist from the header of a BMS chart file.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+#include <optional>
+
+namespace mde {
+
+// Lines read at most; a header value further down is not seen.
+inline constexpr int BMS_MAX_LINES = 500;
+// Bytes asked of the file per read: the usual header sits in the first one.
+inline constexpr qint64 BMS_READ_CHUNK = 4096;
+inline constexpr const char* BMS_PARSE_FAILED = "[WARN] BMS parse failed: ";
+
+// Each value is absent or a non-empty text without surrounding white space.
+struct BmsHeader {
+    std::optional<QString> title;
+    std::optional<QString> genre;
+    std::optional<QString> artist;
+
+    bool complete() const { return title && genre && artist; }
+    friend bool operator==(const BmsHeader&, const BmsHeader&) = default;
+};
+
+// What a read found, and how far it went.
+struct BmsReadResult {
+    BmsHeader header;                // the values found before any failure
+    std::optional<QString> error;    // the reason a read failed, naming the file
+    qint64 bytes_read = 0;
+    int lines_read = 0;
+};
+
+// Takes one decoded line (without its ending) into header: "#TITLE ", "#GENRE " or "#ARTIST "
+// at the start of its upper-case form sets that value, replacing an earlier one.
+void apply_bms_header_line(QStringView line, BmsHeader& header);
+
+// Reads the header without logging; never throws.
+BmsReadResult read_bms_header(const QString& bms_path);
+
+// Reads the header; a failure is logged as BMS_PARSE_FAILED + reason and whatever was found
+// before it is returned. Never throws.
+BmsHeader parse_bms_header(const QString& bms_path);
+
+}  // namespace mde
