@@ -1,0 +1,121 @@
+// The two BMS drop targets: path selection, the drop-taking label and the targets' look.
+#include "editor/bms_drop.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QUrl>
+#include <algorithm>
+
+namespace mde {
+
+namespace {
+
+// The lower-case form, not a case-insensitive compare: case folding would also let through
+// letters such as U+017F (long s) that lower-casing leaves alone.
+bool ends_with_any(const QString& path, std::initializer_list<const char*> suffixes) {
+    const QString lower = path.toLower();
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [&](const char* s) { return lower.endsWith(QLatin1String(s)); });
+}
+
+}  // namespace
+
+QString first_bms_for_box(const QStringList& paths) {
+    for (const QString& p : paths)
+        if (ends_with_any(p, {".bms", ".bme", ".bml"})) return p;
+    return {};
+}
+
+QString first_bms_for_label(const QStringList& paths) {
+    for (const QString& p : paths)
+        if (ends_with_any(p, {".bms"}) && QFileInfo(p).isFile()) return p;
+    return {};
+}
+
+bool has_local_file(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return false;
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+}
+
+QStringList local_paths(const QMimeData* mime) {
+    QStringList paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& u : mime->urls())
+        if (u.isLocalFile()) paths.append(u.toLocalFile());
+    return paths;
+}
+
+FileDropLabel::FileDropLabel(QWidget* parent) : QLabel(parent) {}
+
+void FileDropLabel::set_drop_enabled(bool enabled) { setAcceptDrops(enabled); }
+
+void FileDropLabel::mousePressEvent(QMouseEvent* event) {
+    QLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) Q_EMIT clicked();
+}
+
+// The enabled check also guards events delivered by hand, which Qt's own gate never sees.
+void FileDropLabel::dragEnterEvent(QDragEnterEvent* event) {
+    if (drop_enabled() && has_local_file(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileDropLabel::dragMoveEvent(QDragMoveEvent* event) {
+    if (drop_enabled() && has_local_file(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileDropLabel::dropEvent(QDropEvent* event) {
+    const QStringList paths = drop_enabled() ? local_paths(event->mimeData()) : QStringList();
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT files_dropped(paths);
+}
+
+void style_bms_drop_box(QLabel* label) {
+    label->setText(QString::fromUtf8(BMS_DROP_BOX_TEXT));
+    label->setAlignment(Qt::AlignCenter);
+    // A raised box is Qt's ridge: a light line outside a dark one, 2 pixels in all.
+    label->setFrameShape(QFrame::Box);
+    label->setFrameShadow(QFrame::Raised);
+    label->setLineWidth(1);
+    label->setMidLineWidth(0);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, QColor(QString::fromLatin1(BMS_DROP_BOX_BACKGROUND)));
+    label->setPalette(pal);
+    label->setBackgroundRole(QPalette::Window);
+    label->setAutoFillBackground(true);
+
+    // Sized in characters of the label's own font, as many "0"s wide as asked; the box grows
+    // rather than clip its text where full-width glyphs need more than 40 of them.
+    const QFontMetrics fm(label->font());
+    const int frame = 2 * label->frameWidth();
+    const int text_width = fm.boundingRect(QRect(), Qt::AlignCenter, label->text()).width();
+    const int width = std::max(BMS_DROP_BOX_WIDTH_CHARS * fm.horizontalAdvance(QLatin1Char('0')), text_width);
+    const int height = BMS_DROP_BOX_HEIGHT_LINES * fm.lineSpacing();
+    label->setFixedSize(width + frame + 2 * label->margin(), height + frame + 2 * label->margin());
+}
+
+void style_hint_label(QLabel* label) {
+    label->setText(QString::fromUtf8(DND_LABEL_TEXT));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(QString::fromLatin1(DND_LABEL_COLOR)));
+    label->setPalette(pal);
+}
+
+}  // namespace mde

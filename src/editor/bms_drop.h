@@ -1,0 +1,81 @@
+// The two BMS drop targets: which dropped path each one takes, the label that takes drops, and their texts.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
+class QMouseEvent;
+
+namespace mde {
+
+// Window texts of the BMS import, byte for byte; the window's wiring and the tests share them.
+inline constexpr const char* BMS_DROP_BOX_TEXT =
+    "🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）";
+inline constexpr const char* BMS_DROP_BOX_BACKGROUND = "#f0f0f0";
+inline constexpr int BMS_DROP_BOX_WIDTH_CHARS = 40;
+inline constexpr int BMS_DROP_BOX_HEIGHT_LINES = 4;
+
+inline constexpr const char* DND_LABEL_TEXT = "ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）";
+inline constexpr const char* DND_LABEL_ENABLED_TEXT = "ここに .bms をドラッグ＆ドロップ（有効）";
+inline constexpr const char* DND_LABEL_COLOR = "#666";
+inline constexpr const char* DND_ENABLED_LOG = "[INFO] tkdnd: enabled";
+
+inline constexpr const char* BMS_PICK_TITLE = "BMS / BME / BML を選択";
+inline constexpr const char* BMS_PICK_FILTER_NAME = "BMS/BME/BML";
+inline constexpr const char* BMS_PICK_FILTER_PATTERNS = "*.bms *.bme *.bml";
+inline constexpr const char* BMS_PICK_ALL_NAME = "すべて";
+inline constexpr const char* BMS_PICK_ALL_PATTERNS = "*.*";
+
+// Drop box status: this prefix, then the file's name without its directory.
+inline constexpr const char* BMS_APPLIED_STATUS_PREFIX = "BMS情報を読み込みました：";
+inline constexpr const char* BMS_IMPORTED_STATUS = "BMSからタイトル/ジャンル/アーティストを取り込みました";
+// Hint label warnings: each prefix is followed by the dropped path.
+inline constexpr const char* BMS_TITLE_NOT_FOUND_LOG = "[WARN] BMS TITLE not found: ";
+inline constexpr const char* BMS_GENRE_NOT_FOUND_LOG = "[WARN] BMS GENRE not found: ";
+inline constexpr const char* BMS_ARTIST_NOT_FOUND_LOG = "[WARN] BMS ARTIST not found: ";
+
+// The drop box takes the first path ending in .bms, .bme or .bml in any case, whether or not it
+// exists (the reader reports a missing file itself). Empty when no path qualifies.
+QString first_bms_for_box(const QStringList& paths);
+
+// The hint label takes only ".bms" (any case) and only a path that is an existing file: a
+// directory named x.bms is passed over, so a real chart later in the list still gets its turn.
+QString first_bms_for_label(const QStringList& paths);
+
+// True when the drag carries at least one local file; anything else is refused at the door.
+bool has_local_file(const QMimeData* mime);
+// The local file paths of the drag, in the order the desktop handed them over.
+QStringList local_paths(const QMimeData* mime);
+
+// A label that is clicked like a button and takes file drops while drops are enabled.
+class FileDropLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit FileDropLabel(QWidget* parent = nullptr);
+
+    void set_drop_enabled(bool enabled);
+    bool drop_enabled() const { return acceptDrops(); }
+
+Q_SIGNALS:
+    void clicked();
+    void files_dropped(const QStringList& paths);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+// The drop box's look: two-line text, light grey ground, ridge border, 40 characters by 4 lines.
+void style_bms_drop_box(QLabel* label);
+// The hint label's look and its first text, shown until drops are enabled on it.
+void style_hint_label(QLabel* label);
+
+}  // namespace mde
