@@ -1,0 +1,89 @@
+// Tooltips shown at once while the pointer is over a widget, and the window's tooltip texts.
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <utility>
+
+class QEvent;
+
+namespace mde {
+
+// The tooltip texts, byte for byte, in the order the window attaches them: first the entry
+// fields by key, then the ten level fields (key + LEVEL_TOOLTIP_SUFFIX), then the buttons.
+inline constexpr std::array<std::pair<const char*, const char*>, 10> FIELD_TOOLTIPS{{
+    {"song_id", "曲ID（重複禁止）"},
+    {"title", "曲名（日本語）"},
+    {"title_ascii", "半角タイトル"},
+    {"genre", "ジャンル名"},
+    {"artist", "アーティスト名"},
+    {"font_idx", "フォントインデックス（標準0）"},
+    {"game_version", "収録バージョン番号"},
+    {"volume", "音量（標準100）"},
+    {"bga_filename", "BGAファイル名（拡張子なし）"},
+    {"bga_delay", "BGA遅延（負数で早く再生）"},
+}};
+inline constexpr const char* LEVEL_TOOLTIP_SUFFIX = " の難易度（0～12）";
+inline constexpr std::array<std::pair<const char*, const char*>, 6> BUTTON_TOOLTIPS{{
+    {"btn_new", "新しい曲データを作成します（song_idは自動採番）"},
+    {"btn_save_one", "現在編集中の曲データを保存します"},
+    {"btn_delete", "選択中の曲データを削除します（確認ダイアログあり）"},
+    {"open_log_btn", "ログファイル(app.log)を開きます"},
+    {"frame_bms_drop", "ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"},
+    {"btn_sort_id", "曲ID順でJSONを並び替えます"},
+}};
+
+// The tooltip of a level field.
+QString level_tooltip(const QString& key);
+
+// Look of the tooltip window's label: padding is left/right and top/bottom inside the border.
+inline constexpr const char* TOOLTIP_BACKGROUND = "#ffffe0";
+inline constexpr int TOOLTIP_PAD_X = 5;
+inline constexpr int TOOLTIP_PAD_Y = 2;
+inline constexpr const char* TOOLTIP_FONT_FAMILY = "Yu Gothic UI";
+inline constexpr int TOOLTIP_FONT_POINTS = 9;
+inline constexpr QPoint TOOLTIP_OFFSET{25, 20};
+
+// Ties one text to one widget: on Enter a borderless window with the text opens beside the
+// widget's top-left corner, on Leave it is destroyed. The helper is a child of the widget and
+// dies with it; attaching another helper to the same widget retires this one.
+class TooltipHelper : public QObject {
+    Q_OBJECT
+
+public:
+    TooltipHelper(QWidget* widget, QString text);
+    ~TooltipHelper() override;
+
+    const QString& text() const { return text_; }
+    // The open tooltip window (the label is the window), or null while none is shown.
+    QLabel* tip_window() const { return tip_; }
+    // False once another helper has replaced this one on its widget.
+    bool attached() const { return attached_; }
+
+    // Where the window opens: the widget's top-left on screen + TOOLTIP_OFFSET + the text
+    // cursor's box inside the widget where it has one (entry fields).
+    QPoint tip_position() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void detach();
+    void show_tip();
+    void hide_tip();
+
+    QPointer<QWidget> widget_;
+    QString text_;
+    QPointer<QLabel> tip_;
+    bool attached_ = true;
+};
+
+// The tooltip label's font: Yu Gothic UI 9 pt, or the platform's UI font at 9 pt without it.
+QFont tooltip_font();
+
+}  // namespace mde

@@ -1,0 +1,174 @@
+// Tests of the tooltips: where and when the window opens, what it looks like, and replacement.
+#include "editor/tooltip_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace mde {
+namespace {
+
+void enter(QWidget* w) {
+    QEnterEvent ev(QPointF(2, 2), QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))));
+    QCoreApplication::sendEvent(w, &ev);
+}
+void leave(QWidget* w) {
+    QEvent ev(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+// Tooltip windows on screen that show the given text.
+int open_tips(const QString& text) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label && label->isVisible() && w->windowType() == Qt::ToolTip && label->text() == text) ++n;
+    }
+    return n;
+}
+
+class Tooltips : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        auto* row = new QHBoxLayout(window.get());
+        row->setContentsMargins(30, 40, 30, 40);
+        button = new QPushButton(QStringLiteral("new"), window.get());
+        edit = new QLineEdit(window.get());
+        row->addWidget(button);
+        row->addWidget(edit);
+        window->move(120, 90);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    std::unique_ptr<QWidget> window;
+    QPushButton* button = nullptr;
+    QLineEdit* edit = nullptr;
+};
+
+TEST_F(Tooltips, OpensOnceBesideTheTopLeftAndGoesOnLeave) {
+    const QString text = QString::fromUtf8(BUTTON_TOOLTIPS[0].second);
+    auto* tip = new TooltipHelper(button, text);
+    EXPECT_EQ(tip->tip_window(), nullptr);
+    EXPECT_EQ(open_tips(text), 0);
+
+    enter(button);
+    QLabel* shown = tip->tip_window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isWindow());
+    EXPECT_EQ(shown->text(), text);
+    EXPECT_EQ(shown->pos(), button->mapToGlobal(QPoint(0, 0)) + QPoint(25, 20));
+    EXPECT_EQ(open_tips(text), 1);
+
+    enter(button);
+    EXPECT_EQ(tip->tip_window(), shown);
+    EXPECT_EQ(open_tips(text), 1);
+
+    QPointer<QLabel> gone = shown;
+    leave(button);
+    EXPECT_EQ(tip->tip_window(), nullptr);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(open_tips(text), 0);
+
+    // Leaving again with nothing open is harmless, and the next enter opens a fresh window.
+    leave(button);
+    enter(button);
+    EXPECT_EQ(open_tips(text), 1);
+}
+
+TEST_F(Tooltips, WindowIsABorderlessLabelInTheGivenStyle) {
+    TooltipHelper tip(button, QStringLiteral("line one\nthe second, longer line"));
+    enter(button);
+    QLabel* label = tip.tip_window();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->windowType(), Qt::ToolTip);
+    EXPECT_TRUE(label->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(label->alignment() & Qt::AlignLeft);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    EXPECT_EQ(label->font().pointSize(), 9);
+    const QString family = QFontDatabase::hasFamily(QStringLiteral("Yu Gothic UI"))
+                               ? QStringLiteral("Yu Gothic UI")
+                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    EXPECT_EQ(label->font().family(), family);
+
+    // 1-pixel border, then 5 pixels of padding left and right and 2 above and below.
+    EXPECT_EQ(label->contentsRect(), label->rect().adjusted(6, 3, -6, -3));
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(QStringLiteral("the second, longer line")));
+
+    const QImage img = label->grab().toImage();
+    EXPECT_EQ(img.pixel(0, img.height() / 2), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(img.width() - 1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(3, img.height() / 2), qRgb(0xff, 0xff, 0xe0));
+}
+
+TEST_F(Tooltips, EntryFieldAddsTheTextCursorOffset) {
+    edit->setText(QStringLiteral("a song title that is long"));
+    TooltipHelper tip(edit, QStringLiteral("曲名（日本語）"));
+    const QPoint corner = edit->mapToGlobal(QPoint(0, 0)) + QPoint(25, 20);
+    QPoint seen[2];
+    for (int i = 0; i < 2; ++i) {
+        edit->setCursorPosition(i == 0 ? 0 : 6);
+        const QPoint cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft();
+        enter(edit);
+        ASSERT_NE(tip.tip_window(), nullptr);
+        seen[i] = tip.tip_window()->pos();
+        EXPECT_EQ(seen[i], corner + cursor);
+        leave(edit);
+    }
+    EXPECT_GT(seen[1].x(), seen[0].x());
+    EXPECT_NE(seen[0], corner);
+}
+
+TEST_F(Tooltips, SecondHelperReplacesTheFirst) {
+    QPointer<TooltipHelper> first = new TooltipHelper(button, QStringLiteral("first"));
+    enter(button);
+    EXPECT_EQ(open_tips(QStringLiteral("first")), 1);
+    auto* second = new TooltipHelper(button, QStringLiteral("second"));
+    // The first's open window goes with it; from now on only the second reacts.
+    EXPECT_EQ(open_tips(QStringLiteral("first")), 0);
+    EXPECT_FALSE(first->attached());
+    leave(button);
+    enter(button);
+    EXPECT_EQ(open_tips(QStringLiteral("first")), 0);
+    EXPECT_EQ(open_tips(QStringLiteral("second")), 1);
+    EXPECT_EQ(first->tip_window(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(button->findChildren<TooltipHelper*>(Qt::FindDirectChildrenOnly), QList<TooltipHelper*>{second});
+    // Other widgets keep their own tooltips.
+    TooltipHelper other(edit, QStringLiteral("other"));
+    EXPECT_TRUE(second->attached());
+}
+
+TEST_F(Tooltips, DiesWithItsWidgetEvenWhileShown) {
+    QPointer<TooltipHelper> tip = new TooltipHelper(button, QStringLiteral("bye"));
+    enter(button);
+    QPointer<QLabel> shown = tip->tip_window();
+    ASSERT_FALSE(shown.isNull());
+    delete button;
+    button = nullptr;
+    EXPECT_TRUE(tip.isNull());
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(open_tips(QStringLiteral("bye")), 0);
+}
+
+TEST(TooltipTexts, LevelTextUsesTheFullWidthTilde) {
+    const QString text = level_tooltip(QStringLiteral("lv_x"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("lv_x ")));
+    EXPECT_TRUE(text.contains(QChar(0xFF5E)));
+    EXPECT_FALSE(text.contains(QChar(0x301C)));
+    EXPECT_EQ(text, QString::fromUtf8("lv_x の難易度（0～12）"));
+}
+
+}  // namespace
+}  // namespace mde
