@@ -1,6 +1,9 @@
 // Shift_JIS decoding: ASCII, half-width katakana and the generated JIS X 0208 pair table.
 #include "bms/shift_jis.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "bms/jisx0208_table.h"
 
 namespace mde {
@@ -35,6 +38,17 @@ void ShiftJisDecoder::decode(std::string_view chunk, QString& out) {
         pending_lead_ = -1;
     }
     while (i < n) {
+        // Charts are mostly ASCII: take eight such bytes at a time.
+        if (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                for (int k = 0; k < 8; ++k) w[k] = p[i + k];
+                w += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             *w++ = b;

@@ -105,13 +105,15 @@ TEST(ShiftJis, UndecodableBytesAreDroppedOneAtATime) {
         {"\x80\xA0\xFD\xFE\xFFx", u"x"},
         {"\xEF\xBB\xBF#", u"ｻｿ#"},          // a UTF-8 byte-order mark
         {"\x82\x4E\xDF", u"Nﾟ"},            // 0x824E is empty, 0xDF is katakana
+        {"abcdefg\x81\x60" "ABCDEFGH\x87" "01234567\xB1", u"abcdefg〜ABCDEFGH01234567ｱ"},  // ASCII runs
     };
     for (const auto& c : cases) EXPECT_EQ(decode_shift_jis(c.in), chars(c.want)) << c.in;
 }
 
 TEST(ShiftJis, ChunkBoundariesChangeNothing) {
     const std::string text = test::read_bytes(test::shared_data("bms/bmsjs__jp.sjis")) +
-                             "\x81\x60\x87\x40\xB1\x81\x81";
+                             "\x81\x60\x87\x40\xB1" +
+                             test::read_bytes(test::shared_data("bms/lvf__sjis.txt")) + "\x81";
     const QString whole = decode_shift_jis(text);
     for (size_t cut = 0; cut <= text.size(); ++cut) {
         ShiftJisDecoder decoder;
