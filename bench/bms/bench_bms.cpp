@@ -77,8 +77,9 @@ BENCHMARK(BM_DecodeChunks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void read_header(benchmark::State& state, bool with_artist) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.bms"));
-    std::string chart = "\r\n*---------------------- HEADER FIELD\r\n\r\n#PLAYER 1\r\n"
-                        "#GENRE \x83\x65\x83\x4e\x83\x6d\r\n#TITLE \x90\xd4\x82\xa2\x90\x6c\x81\x60\r\n";
+    std::string chart =
+        "\r\n*---------------------- HEADER FIELD\r\n\r\n#PLAYER 1\r\n"
+        "#GENRE \x83\x65\x83\x4e\x83\x6d\r\n#TITLE \x90\xd4\x82\xa2\x90\x6c\x81\x60\r\n";
     if (with_artist) chart += "#ARTIST someone\r\n";
     chart += "#BPM 150\r\n";
     chart += chart_body(250 * 1024 - chart.size());

@@ -91,9 +91,7 @@ public:
     }
 
 private:
-    bool done() const {
-        return result_.lines_read >= BMS_MAX_LINES || result_.header.complete();
-    }
+    bool done() const { return result_.lines_read >= BMS_MAX_LINES || result_.header.complete(); }
 
     BmsReadResult& result_;
     QString text_;
@@ -120,8 +118,11 @@ void read_into(const QString& bms_path, BmsReadResult& result) {
         }
         result.bytes_read += got;
         const bool at_end = got == 0;
-        if (at_end) decoder.finish();
-        else decoder.decode(std::string_view(chunk.data(), size_t(got)), lines.buffer());
+        if (at_end) {
+            decoder.finish();
+        } else {
+            decoder.decode(std::string_view(chunk.data(), size_t(got)), lines.buffer());
+        }
         if (!lines.feed(at_end) || at_end) return;
     }
 }
@@ -148,6 +149,8 @@ BmsReadResult read_bms_header(const QString& bms_path) {
     } catch (const std::exception& e) {
         result.error = QStringLiteral("cannot read %1: %2")
                            .arg(file_name_for_message(bms_path), QString::fromUtf8(e.what()));
+    } catch (...) {
+        result.error = QStringLiteral("cannot read %1").arg(file_name_for_message(bms_path));
     }
     return result;
 }

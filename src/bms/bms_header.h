@@ -26,8 +26,8 @@ struct BmsHeader {
 
 // What a read found, and how far it went.
 struct BmsReadResult {
-    BmsHeader header;                // the values found before any failure
-    std::optional<QString> error;    // the reason a read failed, naming the file
+    BmsHeader header;              // the values found before any failure
+    std::optional<QString> error;  // the reason a read failed, naming the file
     qint64 bytes_read = 0;
     int lines_read = 0;
 };

@@ -11,6 +11,18 @@
 namespace mde::cli {
 namespace {
 
+// JSON's two-character escapes.
+const char* short_escape(unsigned char c) {
+    constexpr struct {
+        unsigned char c;
+        const char* esc;
+    } ESCAPES[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
+                   {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
+    for (const auto& e : ESCAPES)
+        if (e.c == c) return e.esc;
+    return nullptr;
+}
+
 // A JSON string of UTF-8 text: only the quote, the backslash and control characters are
 // escaped, everything else (non-ASCII included) is written as it is.
 std::string json_string(const QString& text) {
@@ -20,22 +32,14 @@ std::string json_string(const QString& text) {
     out += '"';
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(c));
-                    out += esc;
-                } else {
-                    out += ch;
-                }
+        if (const char* esc = short_escape(c)) {
+            out += esc;
+        } else if (c < 0x20) {
+            char esc_u[8];
+            std::snprintf(esc_u, sizeof esc_u, "\\u%04x", unsigned(c));
+            out += esc_u;
+        } else {
+            out += ch;
         }
     }
     out += '"';
@@ -61,10 +65,9 @@ int cmd_bms(const QStringList& args) {
             log(QString::fromUtf8(BMS_PARSE_FAILED) + *result.error);
         }
         const BmsHeader& h = result.header;
-        const std::string line = "{\"path\": " + json_string(path) +
-                                 ", \"title\": " + json_value(h.title) +
-                                 ", \"genre\": " + json_value(h.genre) +
-                                 ", \"artist\": " + json_value(h.artist) + "}\n";
+        const std::string line =
+            "{\"path\": " + json_string(path) + ", \"title\": " + json_value(h.title) +
+            ", \"genre\": " + json_value(h.genre) + ", \"artist\": " + json_value(h.artist) + "}\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(stdout);

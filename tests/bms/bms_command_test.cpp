@@ -30,33 +30,41 @@ ToolRun run_bms(const QStringList& files) {
 TEST(BmsCommand, OneJsonLinePerFileAndFailureAtTheEnd) {
     const QString odd_name = QStringLiteral("odd \"name\"\\1.bms");
     mde::test::write_bytes(odd_name,
-                           "#TITLE a\"b\\c\td\x01" "e\x81\x60\r\n"
+                           "#TITLE a\"b\\c\td\x01"
+                           "e\x81\x60\r\n"
                            "#GENRE x\x08y\x0cz\x1fw\x7fv\r\n");
     const QString chart = mde::test::shared_data(QStringLiteral("bms/lvf__9k_mixed_channels.pms"));
 
     const ToolRun r = run_bms({odd_name, QStringLiteral("missing.bms"), chart});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out,
-              "{\"path\": \"odd \\\"name\\\"\\\\1.bms\", \"title\": \"a\\\"b\\\\c\\td\\u0001e〜\", "
-              "\"genre\": \"x\\by\\fz\\u001fw\x7fv\", \"artist\": null}\n"
-              "{\"path\": \"missing.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n"
-              "{\"path\": \"" + chart.toStdString() + "\", \"title\": \"Calamity Fortune[9 THOUGHTLESS]\", "
-              "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\"}\n");
-    EXPECT_NE(r.err.find("[WARN] BMS parse failed: cannot open missing.bms: No such file or directory"),
-              std::string::npos)
+    EXPECT_EQ(
+        r.out,
+        "{\"path\": \"odd \\\"name\\\"\\\\1.bms\", \"title\": \"a\\\"b\\\\c\\td\\u0001e〜\", "
+        "\"genre\": \"x\\by\\fz\\u001fw\x7fv\", \"artist\": null}\n"
+        "{\"path\": \"missing.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n"
+        "{\"path\": \"" +
+            chart.toStdString() +
+            "\", \"title\": \"Calamity Fortune[9 THOUGHTLESS]\", "
+            "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\"}\n");
+    EXPECT_NE(
+        r.err.find("[WARN] BMS parse failed: cannot open missing.bms: No such file or directory"),
+        std::string::npos)
         << r.err;
     EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));  // the tool logs to standard error
 }
 
 TEST(BmsCommand, AllReadableIsSuccess) {
     mde::test::write_bytes(QStringLiteral("empty.bms"), "");
-    const ToolRun r = run_bms({QStringLiteral("empty.bms"),
-                           mde::test::shared_data(QStringLiteral("bms/lvf__5k.bms"))});
+    const ToolRun r = run_bms(
+        {QStringLiteral("empty.bms"), mde::test::shared_data(QStringLiteral("bms/lvf__5k.bms"))});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("{\"path\": \"empty.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n"),
+    EXPECT_NE(
+        r.out.find(
+            "{\"path\": \"empty.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n"),
+        std::string::npos);
+    EXPECT_NE(r.out.find("\"title\": \"title\", \"genre\": null, \"artist\": null}\n"),
               std::string::npos);
-    EXPECT_NE(r.out.find("\"title\": \"title\", \"genre\": null, \"artist\": null}\n"), std::string::npos);
 }
 
 TEST(BmsCommand, NoFilesIsUsage) {

@@ -69,14 +69,16 @@ TEST_F(BmsHeaderTest, ChartsGiveTheirValues) {
          header(u"t", u"g", u"a")},
         {"other commands", "#SUBTITLE s\n#ARTIST2 a2\n#SUBARTIST sa\n#GENRES x\n#PLAYER 1\n",
          header(nullopt, nullopt, nullopt)},
-        {"keyword needs its space", "#TITLE\n#TITLEfoo\n#TITLE\tTabbed\n#GENRE\t g\n#ARTIST\xE3\x80\x80x\n",
+        {"keyword needs its space",
+         "#TITLE\n#TITLEfoo\n#TITLE\tTabbed\n#GENRE\t g\n#ARTIST\xE3\x80\x80x\n",
          header(nullopt, nullopt, nullopt)},
         {"blank value is no value", "#TITLE    \n#GENRE \x81\x40\n#TITLE kept\n#TITLE  \t \n",
          header(u"kept", nullopt, nullopt)},
         {"wave dash", "#TITLE A\x81\x60Z\n", header(u"A〜Z", nullopt, nullopt)},
         {"JIS X 0208 text", "#TITLE \x90\xd4\x82\xa2\x90l\n#ARTIST \x83\x5e\x83\x8d\x83\x45\n",
          header(u"赤い人", nullopt, u"タロウ")},
-        {"Windows extension bytes", "#TITLE No\x87\x40\x87\x41\n", header(u"No@A", nullopt, nullopt)},
+        {"Windows extension bytes", "#TITLE No\x87\x40\x87\x41\n",
+         header(u"No@A", nullopt, nullopt)},
         {"UTF-8 BOM hides the first line", "\xEF\xBB\xBF#TITLE t\n#GENRE g\n",
          header(nullopt, u"g", nullopt)},
         {"CR only", "#TITLE t\r#GENRE g\r#ARTIST a\r", header(u"t", u"g", u"a")},
@@ -84,7 +86,8 @@ TEST_F(BmsHeaderTest, ChartsGiveTheirValues) {
         {"no final ending", "#BPM 120\n#ARTIST last", header(nullopt, nullopt, u"last")},
         {"ideographic spaces trimmed", "\x81\x40#TITLE \x81\x40 x y \x81\x40\t\n",
          header(u"x y", nullopt, nullopt)},
-        {"inner white space kept", "#GENRE a\t\x81\x40 b\n", header(nullopt, u"a\t\u3000 b", nullopt)},
+        {"inner white space kept", "#GENRE a\t\x81\x40 b\n",
+         header(nullopt, u"a\t\u3000 b", nullopt)},
         {"indented keyword", "  \t#ARTIST  someone  \r\n", header(nullopt, nullopt, u"someone")},
         {"empty file", "", header(nullopt, nullopt, nullopt)},
         {"500th line counts", repeat("#WAV01 kick.wav\n", 499) + "#ARTIST a\n",
@@ -92,8 +95,10 @@ TEST_F(BmsHeaderTest, ChartsGiveTheirValues) {
         {"501st line is not read", repeat("#WAV01 kick.wav\n", 500) + "#ARTIST a\n",
          header(nullopt, nullopt, nullopt)},
         {"empty lines count", repeat("\n", 500) + "#ARTIST a\n", header(nullopt, nullopt, nullopt)},
-        {"CR LF is one line", repeat("x\r\n", 499) + "#ARTIST a\r\n", header(nullopt, nullopt, u"a")},
-        {"CR LF lines, 501st", repeat("x\r\n", 500) + "#ARTIST a\r\n", header(nullopt, nullopt, nullopt)},
+        {"CR LF is one line", repeat("x\r\n", 499) + "#ARTIST a\r\n",
+         header(nullopt, nullopt, u"a")},
+        {"CR LF lines, 501st", repeat("x\r\n", 500) + "#ARTIST a\r\n",
+         header(nullopt, nullopt, nullopt)},
         {"CR lines, 500th", repeat("\r", 499) + "#ARTIST a", header(nullopt, nullopt, u"a")},
         {"CR lines, 501st", repeat("\r", 500) + "#ARTIST a", header(nullopt, nullopt, nullopt)},
     };
@@ -132,12 +137,12 @@ TEST_F(BmsHeaderTest, KeywordMatchesThroughUnicodeUpperCase) {
         std::u16string_view line;
         Want title, artist;
     } cases[] = {
-        {u"#tıtle dotless", u"dotless", nullopt},         // U+0131 upper-cases to I
+        {u"#tıtle dotless", u"dotless", nullopt},  // U+0131 upper-cases to I
         {u"#Title Mixed", u"Mixed", nullopt},
-        {u"#ＴＩＴＬＥ full-width", nullopt, nullopt},     // full-width letters stay full-width
-        {u"#ARTIﬅ xy", nullopt, u"y"},                    // U+FB05 becomes "ST": 8 code points in
-        {u"#ARTIﬅ x", nullopt, nullopt},                  // nothing left after the keyword
-        {u"#TITLE ß", u"ß", nullopt},                     // the value keeps its own case
+        {u"#ＴＩＴＬＥ full-width", nullopt, nullopt},  // full-width letters stay full-width
+        {u"#ARTIﬅ xy", nullopt, u"y"},                  // U+FB05 becomes "ST": 8 code points in
+        {u"#ARTIﬅ x", nullopt, nullopt},                // nothing left after the keyword
+        {u"#TITLE ß", u"ß", nullopt},                   // the value keeps its own case
     };
     for (const auto& c : cases) {
         BmsHeader h;
@@ -186,8 +191,8 @@ TEST_F(BmsHeaderTest, MissingFileLogsOneWarningAndGivesNothing) {
     const BmsHeader h = parse_bms_header(path);
     expect_header(h, BmsHeader{}, "missing file");
 
-    const QStringList lines =
-        QString::fromUtf8(test::read_bytes(QString::fromLatin1(LOG_FILE))).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(test::read_bytes(QString::fromLatin1(LOG_FILE)))
+                                  .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
     const QString want = QString::fromUtf8(BMS_PARSE_FAILED) +
                          QStringLiteral("cannot open no such chart.bms: No such file or directory");
@@ -215,14 +220,17 @@ TEST_F(BmsHeaderTest, RealCharts) {
         // UTF-8 read as Shift_JIS: ザ・ワールド becomes mojibake, its last lead byte meets the CR.
         {"lvf__5k_世界.bms", header(u"繧ｶ繝ｻ繝ｯ繝ｼ繝ｫ繝", nullopt, nullopt)},
         {"lvf__9k_mixed_channels.pms",
-         header(u"Calamity Fortune[9 THOUGHTLESS]", u"EMOTIONAL HARDCORE TECHNO", u"ZUN remixed by LeaF")},
-        {"bmsrs__dive_withblank.bme", header(u"FREEDOM DiVE [Test]", u"HAPPY HARDCORE", u"xi / obj: kznr")},
+         header(u"Calamity Fortune[9 THOUGHTLESS]", u"EMOTIONAL HARDCORE TECHNO",
+                u"ZUN remixed by LeaF")},
+        {"bmsrs__dive_withblank.bme",
+         header(u"FREEDOM DiVE [Test]", u"HAPPY HARDCORE", u"xi / obj: kznr")},
         {"lvf__sjis.txt", header(nullopt, nullopt, nullopt)},
         {"bmsjs__jp.sjis", header(nullopt, nullopt, nullopt)},
         {"bmsjs__jp.utf8bom", header(nullopt, nullopt, nullopt)},
     };
     for (const auto& c : cases) {
-        const BmsReadResult r = read_bms_header(test::shared_data(QStringLiteral("bms/") + QString::fromUtf8(c.file)));
+        const BmsReadResult r =
+            read_bms_header(test::shared_data(QStringLiteral("bms/") + QString::fromUtf8(c.file)));
         EXPECT_FALSE(r.error) << c.file;
         expect_header(r.header, c.want, c.file);
     }

@@ -46,7 +46,8 @@ TEST(ShiftJis, EveryPairOfEveryLeadByteMatchesTheStandardTable) {
                 EXPECT_EQ(got, QString(want)) << std::hex << lead << ' ' << trail;
             } else {
                 // No character: the lead byte alone is lost.
-                EXPECT_EQ(got, decode_shift_jis(bytes({trail}))) << std::hex << lead << ' ' << trail;
+                EXPECT_EQ(got, decode_shift_jis(bytes({trail})))
+                    << std::hex << lead << ' ' << trail;
             }
         }
     }
@@ -67,9 +68,12 @@ TEST(ShiftJis, BytesThatLeadNoPairNeverJoinTheNext) {
 TEST(ShiftJis, SingleBytes) {
     for (int b = 0; b < 0x100; ++b) {
         const QString got = decode_shift_jis(bytes({b}));
-        if (b < 0x80) EXPECT_EQ(got, QString(QChar(b))) << b;
-        else if (b >= 0xA1 && b <= 0xDF) EXPECT_EQ(got, QString(QChar(0xFF61 + b - 0xA1))) << b;
-        else EXPECT_EQ(got, QString()) << b;  // unused bytes, and a lead byte at the end
+        if (b < 0x80)
+            EXPECT_EQ(got, QString(QChar(b))) << b;
+        else if (b >= 0xA1 && b <= 0xDF)
+            EXPECT_EQ(got, QString(QChar(0xFF61 + b - 0xA1))) << b;
+        else
+            EXPECT_EQ(got, QString()) << b;  // unused bytes, and a lead byte at the end
     }
     EXPECT_EQ(decode_shift_jis("\x5C\x7E"), QStringLiteral("\\~"));
     EXPECT_EQ(decode_shift_jis("\xA1\xB1\xDF"), chars(u"｡ｱﾟ"));
@@ -94,18 +98,21 @@ TEST(ShiftJis, UndecodableBytesAreDroppedOneAtATime) {
         std::string in;
         std::u16string_view want;
     } cases[] = {
-        {"\x87\x40", u"@"},                 // Windows extension ①: lead lost, 0x40 stands alone
+        {"\x87\x40", u"@"},  // Windows extension ①: lead lost, 0x40 stands alone
         {"\x87\x40\x87\x41", u"@A"},
-        {"\xED\x40\xFA\x40", u"@@"},        // NEC and IBM extension rows
-        {"A\x81", u"A"},                    // lead byte at the end
-        {"\x81\n", u"\n"},                  // a line ending is no trail byte
+        {"\xED\x40\xFA\x40", u"@@"},  // NEC and IBM extension rows
+        {"A\x81", u"A"},              // lead byte at the end
+        {"\x81\n", u"\n"},            // a line ending is no trail byte
         {"\x81\x7F", u"\x7F"},
-        {"\x85\x81\x40", u"\u3000"},        // empty row: its successor leads the next pair
+        {"\x85\x81\x40", u"\u3000"},  // empty row: its successor leads the next pair
         {"\x81\x81\x40", u"＝@"},
         {"\x80\xA0\xFD\xFE\xFFx", u"x"},
-        {"\xEF\xBB\xBF#", u"ｻｿ#"},          // a UTF-8 byte-order mark
-        {"\x82\x4E\xDF", u"Nﾟ"},            // 0x824E is empty, 0xDF is katakana
-        {"abcdefg\x81\x60" "ABCDEFGH\x87" "01234567\xB1", u"abcdefg〜ABCDEFGH01234567ｱ"},  // ASCII runs
+        {"\xEF\xBB\xBF#", u"ｻｿ#"},  // a UTF-8 byte-order mark
+        {"\x82\x4E\xDF", u"Nﾟ"},    // 0x824E is empty, 0xDF is katakana
+        {"abcdefg\x81\x60"
+         "ABCDEFGH\x87"
+         "01234567\xB1",
+         u"abcdefg〜ABCDEFGH01234567ｱ"},  // ASCII runs
     };
     for (const auto& c : cases) EXPECT_EQ(decode_shift_jis(c.in), chars(c.want)) << c.in;
 }
@@ -143,7 +150,8 @@ TEST(ShiftJis, LeadByteWaitingAtTheEndIsDroppedByFinish) {
 
 // The same poem saved as Shift_JIS and as UTF-8: Qt's UTF-8 decoder is the reference.
 TEST(ShiftJis, RealSamplesMatchTheirUtf8Text) {
-    const QString sjis = decode_shift_jis(test::read_bytes(test::shared_data("bms/bmsjs__jp.sjis")));
+    const QString sjis =
+        decode_shift_jis(test::read_bytes(test::shared_data("bms/bmsjs__jp.sjis")));
     const std::string utf8 = test::read_bytes(test::shared_data("bms/bmsjs__jp.utf8bom"));
     ASSERT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(sjis, QString::fromUtf8(utf8.substr(3)));
