@@ -211,6 +211,18 @@ TEST_F(BmsHeaderTest, DirectoryIsAFailureNamingIt) {
     expect_header(r.header, BmsHeader{}, "directory");
 }
 
+#ifdef Q_OS_LINUX
+// Opens like a file, but reading its first page fails.
+TEST_F(BmsHeaderTest, ReadFailureIsLoggedNamingTheFile) {
+    const BmsHeader h = parse_bms_header(QStringLiteral("/proc/self/mem"));
+    expect_header(h, BmsHeader{}, "read failure");
+    const std::string log_text = test::read_bytes(QString::fromLatin1(LOG_FILE));
+    EXPECT_NE(log_text.find(" [WARN] BMS parse failed: cannot read /proc/self/mem: "),
+              std::string::npos)
+        << log_text;
+}
+#endif
+
 TEST_F(BmsHeaderTest, RealCharts) {
     const struct {
         const char* file;
