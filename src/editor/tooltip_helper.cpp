@@ -1,6 +1,7 @@
 // Tooltips shown at once while the pointer is over a widget.
 #include "editor/tooltip_helper.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -45,22 +46,33 @@ QPoint TooltipHelper::tip_position() const {
     return pos;
 }
 
+// The tip opens under the pointer when the pointer enters near the corner. The window system
+// then reports a Leave of the widget, and later of the tip, although the pointer may still be over
+// the widget; closing on such a Leave would reopen the tip on the next Enter, over and over.
+bool TooltipHelper::pointer_over_widget() const {
+    return widget_ && widget_->isVisible() && widget_->rect().contains(widget_->mapFromGlobal(QCursor::pos()));
+}
+
 bool TooltipHelper::eventFilter(QObject* watched, QEvent* event) {
-    if (attached_ && watched == widget_) {
-        if (event->type() == QEvent::Enter)
+    if (!attached_) return QObject::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (watched == widget_) {
+        if (type == QEvent::Enter)
             show_tip();
-        else if (event->type() == QEvent::Leave)
+        else if ((type == QEvent::Leave && !pointer_over_widget()) || type == QEvent::Hide)
             hide_tip();
+    } else if (watched == tip_ && (type == QEvent::Leave || type == QEvent::MouseMove) && !pointer_over_widget()) {
+        hide_tip();
     }
     return QObject::eventFilter(watched, event);
 }
 
 void TooltipHelper::show_tip() {
     if (tip_ || !widget_) return;
-    // The window is a child of the widget so it goes with it; it lets the pointer through, or
-    // opening it under the pointer would send the widget a Leave and close it again at once.
-    auto* tip = new QLabel(text_, widget_,
-                           Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    // The window is a child of the widget so it goes with it. It takes the pointer like any
+    // window: its own moves and Leave tell when the pointer went off the widget over the tip.
+    auto* tip = new QLabel(text_, widget_, Qt::ToolTip | Qt::FramelessWindowHint);
+    tip->setMouseTracking(true);
     tip->setAttribute(Qt::WA_ShowWithoutActivating);
     tip->setTextFormat(Qt::PlainText);
     tip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -74,10 +86,19 @@ void TooltipHelper::show_tip() {
                            .arg(TOOLTIP_PAD_X));
     tip->adjustSize();
     tip->move(tip_position());
-    tip->show();
+    tip->installEventFilter(this);
     tip_ = tip;
+    tip->show();
 }
 
-void TooltipHelper::hide_tip() { delete tip_.data(); }
+// Hidden at once, deleted once the event at hand is done: the Leave that closes it may be the
+// tip's own.
+void TooltipHelper::hide_tip() {
+    if (!tip_) return;
+    QLabel* tip = tip_;
+    tip_ = nullptr;
+    tip->hide();
+    tip->deleteLater();
+}
 
 }  // namespace mde

@@ -50,8 +50,9 @@ inline constexpr int TOOLTIP_FONT_POINTS = 9;
 inline constexpr QPoint TOOLTIP_OFFSET{25, 20};
 
 // Ties one text to one widget: on Enter a borderless window with the text opens beside the
-// widget's top-left corner, on Leave it is destroyed. The helper is a child of the widget and
-// dies with it; attaching another helper to the same widget retires this one.
+// widget's top-left corner; when the pointer leaves the widget, or the widget is hidden, it is
+// destroyed. The helper is a child of the widget and dies with it; attaching another helper to
+// the same widget retires this one.
 class TooltipHelper : public QObject {
     Q_OBJECT
 
@@ -74,6 +75,7 @@ protected:
 
 private:
     void detach();
+    bool pointer_over_widget() const;
     void show_tip();
     void hide_tip();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -42,10 +43,12 @@ protected:
         auto* row = new QHBoxLayout(window.get());
         row->setContentsMargins(30, 40, 30, 40);
         button = new QPushButton(QStringLiteral("new"), window.get());
+        button->setMinimumSize(80, 40);
         edit = new QLineEdit(window.get());
         row->addWidget(button);
         row->addWidget(edit);
         window->move(120, 90);
+        QCursor::setPos(0, 0);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -76,13 +79,50 @@ TEST_F(Tooltips, OpensOnceBesideTheTopLeftAndGoesOnLeave) {
     QPointer<QLabel> gone = shown;
     leave(button);
     EXPECT_EQ(tip->tip_window(), nullptr);
-    EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(open_tips(text), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
 
     // Leaving again with nothing open is harmless, and the next enter opens a fresh window.
     leave(button);
     enter(button);
     EXPECT_EQ(open_tips(text), 1);
+}
+
+TEST_F(Tooltips, StaysWhileThePointerIsStillOverTheWidget) {
+    TooltipHelper tip(button, QStringLiteral("stay"));
+    const QPoint inside = button->mapToGlobal(QPoint(30, 22));
+    QCursor::setPos(inside);
+    ASSERT_EQ(QCursor::pos(), inside);
+    enter(button);
+    ASSERT_NE(tip.tip_window(), nullptr);
+    // The tip opened under the pointer: the window system reports Leaves of the widget and then
+    // of the tip, but the pointer has not left the widget.
+    leave(button);
+    ASSERT_NE(tip.tip_window(), nullptr);
+    leave(tip.tip_window());
+    ASSERT_NE(tip.tip_window(), nullptr);
+    EXPECT_EQ(open_tips(QStringLiteral("stay")), 1);
+    // Off the widget while over the tip: a move over the tip, or its Leave, closes it.
+    const QPoint outside = button->mapToGlobal(QPoint(button->width() + 5, 22));
+    QCursor::setPos(outside);
+    leave(tip.tip_window());
+    EXPECT_EQ(tip.tip_window(), nullptr);
+    QCursor::setPos(inside);
+    enter(button);
+    ASSERT_NE(tip.tip_window(), nullptr);
+    QTest::mouseMove(tip.tip_window(), QPoint(3, 3));
+    EXPECT_NE(tip.tip_window(), nullptr);
+    QCursor::setPos(outside);
+    QTest::mouseMove(tip.tip_window(), tip.tip_window()->mapFromGlobal(outside));
+    EXPECT_EQ(tip.tip_window(), nullptr);
+    EXPECT_EQ(open_tips(QStringLiteral("stay")), 0);
+    // Hiding the widget closes the tip wherever the pointer is.
+    QCursor::setPos(inside);
+    enter(button);
+    ASSERT_EQ(open_tips(QStringLiteral("stay")), 1);
+    button->hide();
+    EXPECT_EQ(open_tips(QStringLiteral("stay")), 0);
 }
 
 TEST_F(Tooltips, WindowIsABorderlessLabelInTheGivenStyle) {
