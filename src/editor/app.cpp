@@ -1,0 +1,287 @@
+// The main window's frame: construction, menu, layout, status line and the deferred start-up step.
+#include "editor/app.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "database/database.h"
+#include "editor/dialogs.h"
+#include "editor/guarded.h"
+#include "editor/song_list_model.h"
+#include "editor/window_texts.h"
+#include "log/log.h"
+
+namespace mde {
+
+namespace {
+
+// Widths are given in characters, as the average digit of the widget's font.
+int line_edit_width(const QLineEdit* edit, int chars) {
+    const QFontMetrics fm = edit->fontMetrics();
+    // QLineEdit's own size hint is 17 'x' plus the frame and margins: keep the overhead.
+    const int overhead = edit->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+    return fm.horizontalAdvance(QLatin1Char('0')) * chars + overhead;
+}
+
+QPushButton* make_button(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setAccessibleName(text);
+    // Clicking must take the focus (as on Windows and Linux by default, not on macOS): a
+    // numeric field then writes the form back before the button's command runs.
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+}  // namespace
+
+App::App(Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), song_filter_(entries) {
+    setWindowTitle(APP_TITLE);
+    resize(1200, 720);
+    setMinimumSize(1000, 640);
+    status_var = STATUS_READY;
+
+    first_row_timer_ = new QTimer(this);
+    first_row_timer_->setSingleShot(true);
+    first_row_timer_->setInterval(FIRST_ROW_DELAY_MS);
+    connect(first_row_timer_, &QTimer::timeout, this, guarded_slot(this, &App::_select_first_row));
+
+    _build_menu();
+    _build_ui();
+    QTimer::singleShot(STARTUP_DELAY_MS, this, guarded_slot(this, &App::_add_tooltips));
+}
+
+App::~App() {
+    // Widgets are destroyed after this body: no focus or edit signal may reach a half-gone App.
+    first_row_timer_->stop();
+    for (QObject* child : findChildren<QWidget*>()) child->disconnect(this);
+    listbox->selectionModel()->disconnect(this);
+}
+
+void App::_build_menu() {
+    QMenu* file_menu = menuBar()->addMenu(MENU_FILE);
+    file_menu->setTearOffEnabled(false);
+    act_open = file_menu->addAction(MENU_OPEN);
+    act_save = file_menu->addAction(MENU_SAVE);
+    // The menu shows the accelerator, and the shortcut works wherever the focus is in the window.
+    act_save->setShortcut(QKeySequence(MENU_SAVE_ACCEL));
+    act_save->setShortcutContext(Qt::WindowShortcut);
+    file_menu->addSeparator();
+    act_quit = file_menu->addAction(MENU_QUIT);
+    connect(act_open, &QAction::triggered, this, guarded_slot(this, &App::cmd_open));
+    connect(act_save, &QAction::triggered, this, guarded_slot(this, &App::cmd_save));
+    connect(act_quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void App::_build_ui() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_build_top_bar());
+    column->addWidget(_build_main_area(), 1);
+    setCentralWidget(central);
+    _build_status_bar();
+}
+
+QWidget* App::_build_top_bar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(0);
+
+    auto* sort_label = new QLabel(LABEL_SORT);
+    sort_combo = new QComboBox;
+    for (std::string_view key : SORT_KEYS) sort_combo->addItem(QString::fromLatin1(key));
+    sort_combo->setEditable(false);
+    sort_combo->setCurrentText(QString::fromStdString(sort_key));
+    sort_combo->setMinimumContentsLength(18);
+    sort_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sort_combo->setAccessibleName(LABEL_SORT);
+    sort_label->setBuddy(sort_combo);
+
+    auto* search_label = new QLabel(LABEL_SEARCH);
+    search_var = new QLineEdit;
+    search_var->setFixedWidth(line_edit_width(search_var, 40));
+    search_var->setAccessibleName(LABEL_SEARCH);
+    search_label->setBuddy(search_var);
+
+    btn_open_json = make_button(BTN_OPEN_JSON);
+
+    row->addWidget(sort_label);
+    row->addSpacing(6);
+    row->addWidget(sort_combo);
+    row->addSpacing(6);
+    row->addSpacing(16);
+    row->addWidget(search_label);
+    row->addSpacing(2);
+    row->addWidget(search_var);
+    row->addStretch(1);
+    row->addWidget(btn_open_json);
+
+    connect(sort_combo, &QComboBox::activated, this, guarded_slot(this, &App::_on_sort_chosen));
+    connect(search_var, &QLineEdit::textChanged, this,
+            [this] { guarded([this] { refresh_list(); }); });
+    connect(btn_open_json, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_open));
+    return bar;
+}
+
+QWidget* App::_build_main_area() {
+    auto* area = new QWidget;
+    auto* box = new QHBoxLayout(area);
+    box->setContentsMargins(8, 4, 8, 4);
+
+    paned = new QSplitter(Qt::Horizontal);
+    paned->setChildrenCollapsible(false);
+
+    listbox = new QListView;
+    list_model = new SongListModel(filtered_indices, song_filter_, _dirty_flags, this);
+    listbox->setModel(list_model);
+    listbox->setUniformItemSizes(true);
+    listbox->setSelectionMode(QAbstractItemView::SingleSelection);
+    listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    listbox->setAccessibleName(SONG_LIST_NAME);
+    connect(listbox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            guarded_slot(this, &App::_on_list_selection_changed));
+
+    form_frame = new QWidget;
+    form_grid = new QGridLayout(form_frame);
+    form_grid->setContentsMargins(0, 0, 0, 0);
+    form_grid->setHorizontalSpacing(0);
+    form_grid->setVerticalSpacing(0);
+    form_grid->addWidget(_build_button_bar(), 21, 0, 1, 4);
+    dnd_label = new QLabel(DND_HINT);
+    dnd_label->setStyleSheet(QStringLiteral("color: #666;"));
+    dnd_label->setContentsMargins(0, 6, 0, 6);
+    form_grid->addWidget(dnd_label, 22, 0, 1, 4, Qt::AlignLeft);
+    next_id_label = new QLabel(NEXT_ID_NONE);
+    form_grid->addWidget(next_id_label, 23, 0, 1, 4, Qt::AlignLeft);
+    // Like an unweighted grid the content keeps its natural size at the top left.
+    form_grid->setRowStretch(24, 1);
+    form_grid->setColumnStretch(3, 1);
+
+    paned->addWidget(listbox);
+    paned->addWidget(form_frame);
+    paned->setStretchFactor(0, 1);
+    paned->setStretchFactor(1, 2);
+    box->addWidget(paned);
+    return area;
+}
+
+QWidget* App::_build_button_bar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 8, 0, 8);
+    row->setSpacing(0);
+
+    btn_new = make_button(BTN_NEW);
+    btn_save_one = make_button(BTN_SAVE_ONE);
+    btn_delete = make_button(BTN_DELETE);
+    btn_sort_id = make_button(BTN_SORT_ID);
+    btn_save_json = make_button(BTN_SAVE_JSON);
+
+    frame_bms_drop = new QLabel(BMS_DROP_TEXT);
+    frame_bms_drop->setFrameStyle(QFrame::Box | QFrame::Raised);
+    frame_bms_drop->setLineWidth(1);
+    frame_bms_drop->setMidLineWidth(1);
+    frame_bms_drop->setAutoFillBackground(true);
+    QPalette palette = frame_bms_drop->palette();
+    palette.setColor(QPalette::Window, QColor(0xf0, 0xf0, 0xf0));
+    frame_bms_drop->setPalette(palette);
+    frame_bms_drop->setAlignment(Qt::AlignCenter);
+    const QFontMetrics fm = frame_bms_drop->fontMetrics();
+    frame_bms_drop->setFixedSize(fm.horizontalAdvance(QLatin1Char('0')) * 40 + 4,
+                                 fm.lineSpacing() * 4 + 4);
+
+    const auto add = [row](QWidget* w, int padding) {
+        row->addSpacing(padding);
+        row->addWidget(w);
+        row->addSpacing(padding);
+    };
+    add(btn_new, 4);
+    add(btn_save_one, 4);
+    add(btn_delete, 4);
+    add(frame_bms_drop, 16);
+    add(btn_sort_id, 4);
+    add(btn_save_json, 4);
+    row->addStretch(1);
+
+    connect(btn_sort_id, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_sort_by_id));
+    connect(btn_save_json, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_save));
+    return bar;
+}
+
+void App::_build_status_bar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    status_label = new QLabel(status_var);
+    status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_label->setContentsMargins(8, 4, 8, 4);
+    open_log_btn = make_button(BTN_OPEN_LOG);
+    bar->addWidget(status_label, 1);
+    auto* log_button_box = new QWidget;
+    auto* box = new QHBoxLayout(log_button_box);
+    box->setContentsMargins(8, 0, 8, 0);
+    box->addWidget(open_log_btn);
+    bar->addPermanentWidget(log_button_box);
+}
+
+void App::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (split_ratio_applied_) return;
+    split_ratio_applied_ = true;
+    // The panes start at their natural widths and share what is left over in the ratio 1 : 2.
+    const int total = paned->width() - paned->handleWidth();
+    const int left = listbox->sizeHint().width();
+    const int right = form_frame->sizeHint().width();
+    const int extra = std::max(0, total - left - right);
+    paned->setSizes({left + extra / 3, right + extra - extra / 3});
+}
+
+void App::status(const QString& text) {
+    status_var = text;
+    status_label->setText(text);
+    log(LOG_STATUS + text);
+}
+
+void App::update_next_id_label() {
+    next_id_label->setText(NEXT_ID_PREFIX + QString::number(suggest_next_id(entries)));
+}
+
+void App::_add_tooltips() {
+    _attach_tooltips();
+    enable_dnd_if_possible();
+    _reopen_last_json();
+    log(LOG_STARTED);
+}
+
+void App::_reopen_last_json() {
+    const Object cfg = load_config();
+    const Value* last = cfg.find("last_json");
+    if (!last || !last->is_string() || last->as_string().empty()) return;
+    const QString path = QString::fromStdString(last->as_string());
+    if (!QFileInfo::exists(path)) return;
+    try {
+        load_json(path);
+    } catch (const std::exception& e) {
+        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace mde

@@ -1,0 +1,81 @@
+// The document commands: Open, Load and Save, with the settings file that remembers the path.
+#include <QFileInfo>
+
+#include "database/database.h"
+#include "editor/app.h"
+#include "editor/dialogs.h"
+#include "editor/window_texts.h"
+#include "log/log.h"
+
+namespace mde {
+
+namespace {
+
+QString reason_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The whole document is checked before it replaces the open one: every later use expects
+// objects with a convertible song number, and a half-replaced window cannot be recovered.
+void check_entries(const QString& path, const std::vector<Value>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString position = path + QStringLiteral(": ") + QString::number(i + 1);
+        if (!entries[i].is_object()) throw FormatError((position + MSG_ENTRY_NOT_OBJECT).toStdString());
+        try {
+            entry_song_id(entries[i], 0);
+        } catch (const ConversionError& e) {
+            throw FormatError((position + MSG_ENTRY_BAD_ID + reason_of(e)).toStdString());
+        }
+    }
+}
+
+}  // namespace
+
+void App::cmd_open() {
+    const QString path =
+        dialogs_.open_file(this, OPEN_DIALOG_TITLE,
+                           {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}});
+    if (path.isEmpty()) return;
+    try {
+        load_json(path);
+        remember_last_json(path);
+    } catch (const std::exception& e) {
+        log(LOG_OPEN_FAILED + reason_of(e));
+        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + reason_of(e));
+    }
+}
+
+void App::load_json(const QString& path) {
+    Document doc = read_json(path);
+    check_entries(path, doc.entries);
+    json_path = path;
+    data_ver = std::move(doc.data_ver);
+    _replace_entries(std::move(doc.entries));
+    // The positions now belong to another document: the form must not be written into them.
+    _current_index.reset();
+    refresh_list();
+    status(STATUS_LOADED);
+    update_next_id_label();
+}
+
+void App::cmd_save() {
+    if (json_path.isEmpty()) {
+        const QString chosen = dialogs_.save_file(this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX,
+                                                  {{FILTER_JSON, FILTER_JSON_PATTERN}});
+        if (chosen.isEmpty()) return;
+        json_path = chosen;
+    }
+    try {
+        if (QFileInfo::exists(json_path)) backup_json(json_path);
+        write_json(json_path, data_ver, entries);
+        _dirty_flags.clear();
+        refresh_list();
+        verify_json_file(json_path);
+        status(STATUS_SAVED);
+        log(LOG_SAVED + json_path);
+    } catch (const std::exception& e) {
+        log(LOG_SAVE_FAILED + reason_of(e));
+        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + reason_of(e));
+    }
+    remember_last_json(json_path);
+}
+
+}  // namespace mde

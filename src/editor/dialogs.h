@@ -1,0 +1,47 @@
+// The window's one way to ask the user: file choice, error message, yes/no question.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace mde {
+
+struct FileFilter {
+    QString name;     // "JSON"
+    QString pattern;  // "*.json"; several patterns separated by spaces
+};
+
+// "JSON (*.json);;すべて (*.*)", the filter string of Qt's file dialogs.
+QString filter_string(const std::vector<FileFilter>& filters);
+
+// Tests pass a scripted implementation; the program uses QtDialogs.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The chosen path, or an empty string when the user cancelled.
+    virtual QString open_file(QWidget* parent, const QString& title,
+                              const std::vector<FileFilter>& filters) = 0;
+    // default_suffix without the dot ("json") is added to a name typed without one.
+    virtual QString save_file(QWidget* parent, const QString& title,
+                              const QString& default_suffix,
+                              const std::vector<FileFilter>& filters) = 0;
+    // A message box with one button.
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Yes and No; true for Yes.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+// The platform's native file dialogs and Qt's message boxes.
+class QtDialogs : public Dialogs {
+public:
+    QString open_file(QWidget* parent, const QString& title,
+                      const std::vector<FileFilter>& filters) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
+                      const std::vector<FileFilter>& filters) override;
+    void error(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+};
+
+}  // namespace mde

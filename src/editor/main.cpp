@@ -1,0 +1,43 @@
+// The editor's entry point: Qt's translations, the window, and the last line of defence.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "editor/app.h"
+#include "editor/dialogs.h"
+#include "log/log.h"
+
+namespace {
+
+int fatal(const std::string& reason) {
+    mde::log("[FATAL] " + reason);
+    std::fprintf(stderr, "[FATAL] %s\n", reason.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // Qt's own texts (standard buttons, file dialogs) in the desktop's language; without a
+    // translation they stay English.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_texts);
+    try {
+        mde::QtDialogs dialogs;
+        mde::App window(dialogs);
+        window.show();
+        window.activateWindow();
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        return fatal(e.what());
+    } catch (...) {
+        return fatal("unknown error");
+    }
+}

@@ -1,0 +1,84 @@
+// The window's own texts, titles, file filters and log prefixes, each in exactly one place.
+#pragma once
+
+#include <QString>
+
+namespace mde {
+
+inline const QString APP_TITLE = QStringLiteral("Quavrel music_data.json エディタ");
+
+// Menu and widgets.
+inline const QString MENU_FILE = QStringLiteral("ファイル");
+inline const QString MENU_OPEN = QStringLiteral("開く...");
+inline const QString MENU_SAVE = QStringLiteral("保存");
+inline const QString MENU_SAVE_ACCEL = QStringLiteral("Ctrl+S");
+inline const QString MENU_QUIT = QStringLiteral("終了");
+inline const QString LABEL_SORT = QStringLiteral("並び替え");
+inline const QString LABEL_SEARCH = QStringLiteral("検索");
+inline const QString BTN_OPEN_JSON = QStringLiteral("JSONを開く...");
+inline const QString BTN_NEW = QStringLiteral("新規楽曲追加");
+inline const QString BTN_SAVE_ONE = QStringLiteral("変更を一時保存");
+inline const QString BTN_DELETE = QStringLiteral("曲データの削除");
+inline const QString BTN_SORT_ID = QStringLiteral("song_idで並び替え");
+inline const QString BTN_SAVE_JSON = QStringLiteral("JSONを保存");
+inline const QString BTN_OPEN_LOG = QStringLiteral("ログを開く");
+inline const QString BMS_DROP_TEXT =
+    QStringLiteral("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）");
+inline const QString DND_HINT = QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）");
+inline const QString NEXT_ID_PREFIX = QStringLiteral("次の空き song_id: ");
+inline const QString NEXT_ID_NONE = QStringLiteral("次の空き song_id: -");
+inline const QString SONG_LIST_NAME = QStringLiteral("曲一覧");
+
+// Dialogs.
+inline const QString TITLE_ERROR = QStringLiteral("エラー");
+inline const QString TITLE_CONFIRM = QStringLiteral("確認");
+inline const QString OPEN_DIALOG_TITLE = QStringLiteral("music_data.json を選択");
+inline const QString SAVE_DIALOG_TITLE = QStringLiteral("保存先を選択");
+inline const QString FILTER_JSON = QStringLiteral("JSON");
+inline const QString FILTER_JSON_PATTERN = QStringLiteral("*.json");
+inline const QString FILTER_ALL = QStringLiteral("すべて");
+inline const QString FILTER_ALL_PATTERN = QStringLiteral("*.*");
+inline const QString SAVE_DEFAULT_SUFFIX = QStringLiteral("json");
+inline const QString MSG_LOAD_FAILED = QStringLiteral("JSONの読み込みに失敗しました。");
+inline const QString MSG_SAVE_FAILED = QStringLiteral("保存に失敗しました。");
+inline const QString MSG_SORT_FAILED = QStringLiteral("並び替えに失敗しました。");
+inline const QString MSG_REQUIRED =
+    QStringLiteral("必須項目（title/artist/genre/bga_filename）は空にできません。");
+// "song_id " + number + MSG_EXISTS_SUFFIX
+inline const QString MSG_EXISTS_PREFIX = QStringLiteral("song_id ");
+inline const QString MSG_EXISTS_SUFFIX = QStringLiteral(" は既に存在します。");
+// key + one of these
+inline const QString MSG_NOT_INTEGER = QStringLiteral(" は整数で入力してください");
+inline const QString MSG_LEVEL_RANGE = QStringLiteral(" は 0〜99 で入力してください");
+// Load's check of the whole document before it replaces the open one: position (1-based) + text.
+inline const QString MSG_ENTRY_NOT_OBJECT = QStringLiteral(" 番目の曲データがオブジェクトではありません");
+inline const QString MSG_ENTRY_BAD_ID = QStringLiteral(" 番目の曲の song_id が整数ではありません: ");
+
+// Status line.
+inline const QString STATUS_READY = QStringLiteral("準備完了");
+inline const QString STATUS_LOADED = QStringLiteral("読み込み完了");
+inline const QString STATUS_SAVED = QStringLiteral("保存しました");
+inline const QString STATUS_SORTED = QStringLiteral("song_idで並び替えました");
+inline const QString STATUS_NEW = QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）");
+inline const QString STATUS_ADDED = QStringLiteral("1曲を追加しました");
+inline const QString STATUS_UPDATED = QStringLiteral("1曲を更新しました");
+inline const QString STATUS_DELETED = QStringLiteral("1曲を削除しました");
+
+// Log lines (prefixes; the reason or path follows).
+inline const QString LOG_STATUS = QStringLiteral("[STATUS] ");
+inline const QString LOG_STARTED = QStringLiteral("[INFO] App started");
+inline const QString LOG_SAVED = QStringLiteral("[INFO] saved: ");
+inline const QString LOG_SAVE_FAILED = QStringLiteral("[ERROR] save failed: ");
+inline const QString LOG_OPEN_FAILED = QStringLiteral("[ERROR] open failed: ");
+inline const QString LOG_SORTED = QStringLiteral("[INFO] sort by song_id");
+inline const QString LOG_SORT_FAILED = QStringLiteral("[ERROR] sort_by_id failed: ");
+inline const QString LOG_AUTOSAVE_FAILED = QStringLiteral("[WARN] 自動一時保存失敗: ");
+inline const QString LOG_TRACKING_FAILED = QStringLiteral("[WARN] autosave callback error: ");
+inline const QString TRACE_ON_SELECT = QStringLiteral("on_select 呼ばれた");
+
+// "songID（" + stored song_id + DELETE_QUESTION_MID + title + DELETE_QUESTION_END
+inline const QString DELETE_QUESTION_START = QStringLiteral("songID（");
+inline const QString DELETE_QUESTION_MID = QStringLiteral("）のデータを削除しますか？\n『");
+inline const QString DELETE_QUESTION_END = QStringLiteral("』");
+
+}  // namespace mde

@@ -1,0 +1,149 @@
+// Scripted dialogs and the helpers of the window tests.
+#include "support_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QTest>
+
+#include "database/database.h"
+#include "editor/song_list_model.h"
+#include "test_support.h"
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace mde::test {
+
+QString FakeDialogs::open_file(QWidget*, const QString& title,
+                               const std::vector<FileFilter>& filters) {
+    calls.push_back({DialogCall::Open, title, {}, filter_string(filters), {}});
+    if (open_answers.empty()) return {};
+    QString answer = open_answers.front();
+    open_answers.pop_front();
+    return answer;
+}
+
+QString FakeDialogs::save_file(QWidget*, const QString& title, const QString& default_suffix,
+                               const std::vector<FileFilter>& filters) {
+    calls.push_back({DialogCall::Save, title, {}, filter_string(filters), default_suffix});
+    if (save_answers.empty()) return {};
+    QString answer = save_answers.front();
+    save_answers.pop_front();
+    return answer;
+}
+
+void FakeDialogs::error(QWidget*, const QString& title, const QString& text) {
+    calls.push_back({DialogCall::Error, title, text, {}, {}});
+}
+
+bool FakeDialogs::ask_yes_no(QWidget*, const QString& title, const QString& text) {
+    calls.push_back({DialogCall::Question, title, text, {}, {}});
+    if (question_answers.empty()) return false;
+    const bool answer = question_answers.front();
+    question_answers.pop_front();
+    return answer;
+}
+
+std::vector<DialogCall> FakeDialogs::errors() const {
+    std::vector<DialogCall> out;
+    for (const auto& c : calls)
+        if (c.kind == DialogCall::Error) out.push_back(c);
+    return out;
+}
+
+Value song(std::int64_t id, const std::string& title, const std::string& artist) {
+    Object e = DEFAULT_ENTRY;
+    e.set("song_id", Value(id));
+    e.set("title", Value(title));
+    e.set("genre", Value("genre"));
+    e.set("artist", Value(artist));
+    e.set("bga_filename", Value("bga"));
+    return Value(std::move(e));
+}
+
+QString write_db(const QString& name, const std::vector<Value>& entries) {
+    const QString path = QDir::current().absoluteFilePath(name);
+    write_json(path, Value(32), entries);
+    return path;
+}
+
+QString write_text(const QString& name, const std::string& text) {
+    const QString path = QDir::current().absoluteFilePath(name);
+    write_bytes(path, text);
+    return path;
+}
+
+std::vector<std::string> log_lines() {
+    std::vector<std::string> lines;
+    const std::string bytes = read_bytes(QStringLiteral("app.log"));
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // "YYYY-mm-dd HH:MM:SS " precedes every message.
+        lines.push_back(line.size() > 20 ? line.substr(20) : line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool log_has(const std::string& line) {
+    const auto lines = log_lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+QString config_last_json() {
+    if (!QFile::exists(QStringLiteral("config.json"))) return {};
+    const Object cfg = load_config();
+    const Value* v = cfg.find("last_json");
+    return v && v->is_string() ? QString::fromStdString(v->as_string()) : QString();
+}
+
+bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
+    return QTest::qWaitFor(pred, timeout_ms);
+}
+
+void AppTest::start() {
+    app = std::make_unique<App>(dialogs);
+    app->show();
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    ASSERT_TRUE(wait_until([] { return log_has("[INFO] App started"); }));
+}
+
+void AppTest::TearDown() { app.reset(); }
+
+void AppTest::open(const QString& path) {
+    dialogs.open_answers.push_back(path);
+    app->cmd_open();
+    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+}
+
+std::vector<QString> AppTest::rows() const {
+    std::vector<QString> out;
+    for (int r = 0; r < app->list_model->rowCount(); ++r) out.push_back(app->list_model->row_text(r));
+    return out;
+}
+
+void AppTest::click_row(int row) {
+    QListView* view = app->listbox;
+    const QRect rect = view->visualRect(app->list_model->index(row));
+    ASSERT_TRUE(rect.isValid()) << "row " << row << " is not visible";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void AppTest::type_text(QWidget* w, const QString& text) {
+    // keyClicks refuses non-Latin-1 text; a key event carrying the text types it as an input
+    // method would.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, n), {});
+        i += n - 1;
+    }
+}
+
+}  // namespace mde::test

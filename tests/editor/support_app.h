@@ -1,0 +1,85 @@
+// Shared fixtures of the window tests: scripted dialogs, small databases, the log, waiting.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "database/json_value.h"
+#include "editor/app.h"
+#include "editor/dialogs.h"
+
+QT_BEGIN_NAMESPACE
+// Readable QStrings in GoogleTest's failure messages.
+void PrintTo(const QString& s, std::ostream* os);
+QT_END_NAMESPACE
+
+namespace mde::test {
+
+// Each dialog the window showed, in order.
+struct DialogCall {
+    enum Kind { Open, Save, Error, Question } kind;
+    QString title;
+    QString text;     // message of Error and Question
+    QString filters;  // "JSON (*.json);;すべて (*.*)" for Open and Save
+    QString suffix;   // default suffix of Save
+};
+
+// Answers are taken from the front; an unscripted file dialog is cancelled and an unscripted
+// question is answered No, so a surprise shows up in calls without hanging the test.
+class FakeDialogs : public Dialogs {
+public:
+    std::deque<QString> open_answers;
+    std::deque<QString> save_answers;
+    std::deque<bool> question_answers;
+    std::vector<DialogCall> calls;
+
+    QString open_file(QWidget*, const QString& title,
+                      const std::vector<FileFilter>& filters) override;
+    QString save_file(QWidget*, const QString& title, const QString& default_suffix,
+                      const std::vector<FileFilter>& filters) override;
+    void error(QWidget*, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
+
+    std::vector<DialogCall> errors() const;
+};
+
+// A complete entry (all forty keys) with the given number, title and artist; genre and
+// bga_filename filled so that Save one accepts it unchanged.
+Value song(std::int64_t id, const std::string& title, const std::string& artist = "art");
+// Writes a database file canonically; returns its absolute path.
+QString write_db(const QString& name, const std::vector<Value>& entries);
+// Writes raw text; returns the absolute path.
+QString write_text(const QString& name, const std::string& text);
+// Log messages without their timestamps, in order.
+std::vector<std::string> log_lines();
+bool log_has(const std::string& line);
+// The "last_json" of config.json, empty when the file or member is missing.
+QString config_last_json();
+// Polls the event loop until pred holds or the timeout runs out.
+bool wait_until(const std::function<bool()>& pred, int timeout_ms = 3000);
+
+// A shown, active window after its deferred start-up step.
+class AppTest : public ::testing::Test {
+protected:
+    FakeDialogs dialogs;
+    std::unique_ptr<App> app;
+
+    void start();
+    void TearDown() override;
+    // Opens the file through the dialog and waits for the first row's selection.
+    void open(const QString& path);
+    std::vector<QString> rows() const;
+    // Selects a row as a click would (the selection event included).
+    void click_row(int row);
+    // Types text (any script) into a widget that has the focus.
+    static void type_text(QWidget* w, const QString& text);
+};
+
+}  // namespace mde::test

@@ -1,0 +1,209 @@
+// Open, Load and Save through the window: dialogs, status, log lines, backup, settings file.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "database/database.h"
+#include "log/log.h"
+#include "support_app.h"
+#include "test_support.h"
+
+namespace mde::test {
+namespace {
+
+using DocumentTest = AppTest;
+
+QStringList backups() {
+    return QDir::current().entryList({QStringLiteral("music_data_backup_*.json")}, QDir::Files);
+}
+
+TEST_F(DocumentTest, CancelledOpenChangesNothing) {
+    start();
+    app->cmd_open();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("music_data.json を選択"));
+    EXPECT_EQ(dialogs.calls[0].filters, QStringLiteral("JSON (*.json);;すべて (*.*)"));
+    EXPECT_TRUE(app->json_path.isEmpty());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("config.json")));
+    EXPECT_EQ(log_lines(), std::vector<std::string>{"[INFO] App started"});
+}
+
+TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
+    write_text("config.json", "{\n  \"keep\": [1, 2]\n}");
+    const QString path = write_db("songs.json", {song(1000, "A"), song(1005, "B"), song(1002, "C")});
+    start();
+    app->_dirty_flags.insert(1005);  // marks survive a load (per song number)
+    dialogs.open_answers.push_back(path);
+    app->cmd_open();
+    EXPECT_EQ(app->json_path, path);
+    EXPECT_EQ(app->entries.size(), 3u);
+    EXPECT_EQ(app->status_label->text(), QStringLiteral("読み込み完了"));
+    EXPECT_TRUE(log_has("[STATUS] 読み込み完了"));
+    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
+    EXPECT_EQ(rows(), (std::vector<QString>{"1000  A", "1002  C", "1005  B ●"}));
+    EXPECT_EQ(app->selected_row(), -1);  // the first row comes 100 ms later
+    EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    EXPECT_EQ(config_last_json(), path);
+    const Object cfg = load_config();
+    ASSERT_NE(cfg.find("keep"), nullptr);  // other members survive
+    EXPECT_EQ(read_bytes("config.json"),
+              "{\n  \"keep\": [\n    1,\n    2\n  ],\n  \"last_json\": " +
+                  json_quote(path.toStdString()) + "\n}");
+}
+
+// Every refusal keeps the open document, its list and its path.
+TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
+    const QString first = write_db("first.json", {song(1000, "keep")});
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason_part;
+    } cases[] = {
+        {"syntax", "{\"data_ver\": 1, \"data\": [", ""},
+        {"shape", "{\"data_ver\": 1}", "JSONフォーマットが不正です（{data_ver, data: []} 必須）"},
+        {"entry not an object",
+         "{\"data_ver\": 1, \"data\": [{\"song_id\": 1}, [1], {\"song_id\": 3}]}",
+         "2 番目の曲データがオブジェクトではありません"},
+        {"song number not an integer",
+         "{\"data_ver\": 1, \"data\": [{\"song_id\": 1}, {\"song_id\": 2}, {\"song_id\": \"x1\"}]}",
+         "3 番目の曲の song_id が整数ではありません: "},
+        {"NaN song number", "{\"data_ver\": 1, \"data\": [{\"song_id\": NaN}]}",
+         "1 番目の曲の song_id が整数ではありません: "},
+    };
+    start();
+    open(first);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = write_text("bad.json", c.text);
+        dialogs.calls.clear();
+        dialogs.open_answers.push_back(bad);
+        app->cmd_open();
+        const auto errors = dialogs.errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
+        const QString prefix = QStringLiteral("JSONの読み込みに失敗しました。\n");
+        ASSERT_TRUE(errors[0].text.startsWith(prefix));
+        const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
+        EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
+        EXPECT_TRUE(log_has("[ERROR] open failed: " + reason));
+        EXPECT_EQ(app->json_path, first);
+        EXPECT_EQ(app->entries.size(), 1u);
+        EXPECT_EQ(rows(), std::vector<QString>{"1000  keep"});
+        EXPECT_EQ(app->selected_row(), 0);
+        EXPECT_EQ(config_last_json(), first);
+    }
+}
+
+TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
+    // Known keys out of order and an unknown key: the save writes the canonical form.
+    Object odd;
+    odd.set("zz_unknown", Value("kept"));
+    const Value known = song(1001, "日本\t語");
+    for (const auto& [key, value] : known.as_object()) odd.set(key, value);
+    const QString path = write_db("music_data.json", {song(1000, "A")});
+    const std::string before = read_bytes(path);
+    start();
+    open(path);
+    app->entries.push_back(Value(odd));
+    app->_dirty_flags.insert(1000);
+    QFile::remove(QStringLiteral("app.log"));
+
+    app->cmd_save();
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), app->entries, LINE_ENDING));
+    const QStringList made = backups();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(read_bytes(made[0]), before);
+    const std::string backup = QDir::current().absoluteFilePath(made[0]).toStdString();
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                               "[INFO] backup created: " + backup,
+                               "[STATUS] 保存しました",
+                               "[INFO] saved: " + path.toStdString(),
+                           }));
+    EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
+    EXPECT_TRUE(app->_dirty_flags.empty());
+    EXPECT_EQ(rows(), (std::vector<QString>{"1000  A", "1001  日本\t語"}));
+    EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    EXPECT_EQ(config_last_json(), path);
+}
+
+TEST_F(DocumentTest, FirstSaveAsksForAPath) {
+    start();
+    app->entries.push_back(song(1000, "new"));
+    app->cmd_save();  // cancelled
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Save);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("保存先を選択"));
+    EXPECT_EQ(dialogs.calls[0].filters, QStringLiteral("JSON (*.json)"));
+    EXPECT_EQ(dialogs.calls[0].suffix, QStringLiteral("json"));
+    EXPECT_TRUE(app->json_path.isEmpty());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("config.json")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("out.json")));
+
+    const QString out = QDir::current().absoluteFilePath(QStringLiteral("out.json"));
+    dialogs.save_answers.push_back(out);
+    app->cmd_save();
+    EXPECT_EQ(app->json_path, out);
+    EXPECT_EQ(read_json(out).entries, app->entries);
+    EXPECT_EQ(read_bytes(out).substr(0, 22), "{\n    \"data_ver\": 32,\n");
+    EXPECT_TRUE(backups().isEmpty());  // nothing existed to back up
+    EXPECT_EQ(config_last_json(), out);
+    app->cmd_save();  // the path is kept: no second dialog
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+}
+
+TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
+    start();
+    struct Case {
+        const char* name;
+        QString path;
+        std::vector<Value> entries;
+        std::string reason_part;
+    } cases[] = {
+        {"no such directory", QDir::current().absoluteFilePath("missing/dir/out.json"),
+         {song(1, "a")}, "missing/dir/out.json"},
+        {"entry lacks a key", QDir::current().absoluteFilePath("partial.json"),
+         {Value(Object{{"song_id", Value(1)}, {"title", Value("t")}})}, "'title_ascii'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.calls.clear();
+        app->json_path.clear();
+        app->entries = c.entries;
+        app->_dirty_flags = {1};
+        dialogs.save_answers.push_back(c.path);
+        app->cmd_save();
+        const auto errors = dialogs.errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
+        const QString prefix = QStringLiteral("保存に失敗しました。\n");
+        ASSERT_TRUE(errors[0].text.startsWith(prefix));
+        const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
+        EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
+        EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
+        EXPECT_FALSE(log_has("[STATUS] 保存しました"));
+        EXPECT_EQ(app->json_path, c.path);
+        EXPECT_EQ(config_last_json(), c.path);
+        EXPECT_FALSE(QFile::exists(c.path));
+        EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1});  // the write failed first
+    }
+}
+
+TEST_F(DocumentTest, ControlSSavesWhereverTheFocusIs) {
+    const QString path = write_db("db.json", {song(1000, "A")});
+    start();
+    open(path);
+    QFile::remove(path);
+    app->search_var->setFocus();
+    QTest::keyClick(app->search_var, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(app->search_var->text(), QString());  // the key went to the shortcut, not the field
+    EXPECT_TRUE(log_has("[INFO] saved: " + path.toStdString()));
+}
+
+}  // namespace
+}  // namespace mde::test

@@ -1,0 +1,130 @@
+// The song list in the window: search typing, the sort selector, the first-row selection and
+// Sort by song_id.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "database/database.h"
+#include "support_app.h"
+#include "test_support.h"
+
+namespace mde::test {
+namespace {
+
+class ListTest : public AppTest {
+protected:
+    void SetUp() override {
+        path = write_db("songs.json", {song(1002, "beta", "Zed"), song(1000, "Alpha", "bob"),
+                                       song(1001, "apple", "Ann"), song(2000, "gamma", "x")});
+        start();
+        open(path);
+    }
+    QString path;
+};
+
+TEST_F(ListTest, EveryKeystrokeRebuildsAndSelectsTheFirstRowLater) {
+    app->search_var->setFocus();
+    const struct {
+        char key;
+        std::vector<QString> rows;
+    } steps[] = {
+        {'1', {"1000  Alpha", "1001  apple", "1002  beta"}},
+        {'0', {"1000  Alpha", "1001  apple", "1002  beta"}},
+        {'0', {"1000  Alpha", "1001  apple", "1002  beta"}},
+        {'0', {"1000  Alpha"}},
+        {' ', {"1000  Alpha"}},
+        {'a', {"1000  Alpha"}},  // number, space and title in one keyword
+        {'x', {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(1, step.key));
+        QTest::keyClick(app->search_var, step.key);
+        EXPECT_EQ(rows(), step.rows);
+        EXPECT_EQ(app->selected_row(), -1);
+        if (!step.rows.empty()) {
+            EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+            EXPECT_EQ(app->_current_index, app->filtered_indices[0]);
+        }
+    }
+    EXPECT_EQ(app->search_var->text(), QStringLiteral("1000 ax"));
+}
+
+TEST_F(ListTest, IdeographicSpacesListEverySong) {
+    app->search_var->setFocus();
+    type_text(app->search_var, QStringLiteral("\u3000\u3000"));
+    EXPECT_EQ(rows().size(), 4u);
+    type_text(app->search_var, QStringLiteral("ＡＰＰ"));  // full-width capitals fold to...
+    EXPECT_TRUE(rows().empty());                           // ...full-width, not ASCII
+    app->search_var->setText(QStringLiteral("\u3000APP\u3000"));
+    EXPECT_EQ(rows(), std::vector<QString>{"1001  apple"});
+}
+
+TEST_F(ListTest, SelectorReordersRowsNotEntries) {
+    const std::vector<Value> stored = app->entries;
+    const struct {
+        int index;
+        std::vector<QString> rows;
+    } cases[] = {
+        {1, {"2000  gamma", "1002  beta", "1001  apple", "1000  Alpha"}},
+        {2, {"1000  Alpha", "1001  apple", "1002  beta", "2000  gamma"}},
+        {3, {"2000  gamma", "1002  beta", "1001  apple", "1000  Alpha"}},
+        {4, {"1001  apple", "1002  beta", "1000  Alpha", "2000  gamma"}},
+        {5, {"2000  gamma", "1000  Alpha", "1002  beta", "1001  apple"}},
+        {0, {"1000  Alpha", "1001  apple", "1002  beta", "2000  gamma"}},
+    };
+    app->sort_combo->setFocus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        while (app->sort_combo->currentIndex() < c.index) QTest::keyClick(app->sort_combo, Qt::Key_Down);
+        while (app->sort_combo->currentIndex() > c.index) QTest::keyClick(app->sort_combo, Qt::Key_Up);
+        EXPECT_EQ(app->sort_key, app->sort_combo->itemText(c.index).toStdString());
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    }
+    EXPECT_EQ(app->entries, stored);
+}
+
+TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
+    const QString other = write_db("other.json", {song(7, "x"), song(7, "y"), song(8, "z")});
+    Object untitled = song(9, "").as_object();
+    untitled.erase("title");
+    open(other);
+    app->entries.push_back(Value(untitled));
+    app->_dirty_flags = {7};
+    app->refresh_list();
+    EXPECT_EQ(rows(), (std::vector<QString>{"7  x ●", "7  y ●", "8  z", "9  "}));
+}
+
+TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
+    app->cmd_sort_by_id();
+    std::vector<std::int64_t> ids;
+    for (const auto& e : app->entries) ids.push_back(entry_song_id(e));
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1000, 1001, 1002, 2000}));
+    EXPECT_EQ(app->status_label->text(), QStringLiteral("song_idで並び替えました"));
+    EXPECT_TRUE(log_has("[INFO] sort by song_id"));
+    EXPECT_FALSE(app->_current_index.has_value());
+    EXPECT_EQ(app->selected_row(), -1);
+    EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    app->cmd_save();
+    EXPECT_EQ(read_json(path).entries, app->entries);
+}
+
+TEST_F(ListTest, FailedSortByIdKeepsTheOrder) {
+    app->entries.push_back(Value(Object{{"song_id", Value("not a number")}}));
+    const std::vector<Value> before = app->entries;
+    app->cmd_sort_by_id();
+    EXPECT_EQ(app->entries, before);
+    const auto errors = dialogs.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
+    const QString prefix = QStringLiteral("並び替えに失敗しました。\n");
+    ASSERT_TRUE(errors[0].text.startsWith(prefix));
+    EXPECT_TRUE(log_has("[ERROR] sort_by_id failed: " +
+                        errors[0].text.mid(prefix.size()).toStdString()));
+    EXPECT_FALSE(log_has("[INFO] sort by song_id"));
+}
+
+}  // namespace
+}  // namespace mde::test

@@ -1,0 +1,144 @@
+// The window's frame: title, sizes, menu, texts, accessible names and the start-up step.
+#include <QAccessible>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+
+#include "editor/window_texts.h"
+#include "support_app.h"
+#include "test_support.h"
+
+namespace mde::test {
+namespace {
+
+using ShellTest = AppTest;
+
+QString accessible_name(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+TEST_F(ShellTest, WindowMenuAndTexts) {
+    start();
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("Quavrel music_data.json エディタ"));
+    EXPECT_EQ(app->size(), QSize(1200, 720));
+    EXPECT_EQ(app->minimumSize(), QSize(1000, 640));
+
+    const QList<QAction*> menus = app->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル"));
+    QMenu* file = menus[0]->menu();
+    EXPECT_FALSE(file->isTearOffEnabled());
+    const QList<QAction*> items = file->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("開く..."));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("保存"));
+    EXPECT_EQ(items[1]->shortcut().toString(), QStringLiteral("Ctrl+S"));
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->text(), QStringLiteral("終了"));
+
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {app->btn_open_json, "JSONを開く..."}, {app->btn_new, "新規楽曲追加"},
+        {app->btn_save_one, "変更を一時保存"}, {app->btn_delete, "曲データの削除"},
+        {app->btn_sort_id, "song_idで並び替え"}, {app->btn_save_json, "JSONを保存"},
+        {app->open_log_btn, "ログを開く"},
+    };
+    for (const auto& [button, text] : buttons) {
+        EXPECT_EQ(button->text(), QString::fromUtf8(text));
+        EXPECT_EQ(accessible_name(button), QString::fromUtf8(text));
+        EXPECT_NE(button->focusPolicy() & Qt::ClickFocus, 0) << text;
+    }
+    EXPECT_EQ(accessible_name(app->listbox), QStringLiteral("曲一覧"));
+    EXPECT_EQ(accessible_name(app->search_var), QStringLiteral("検索"));
+    EXPECT_EQ(accessible_name(app->sort_combo), QStringLiteral("並び替え"));
+
+    EXPECT_EQ(app->frame_bms_drop->text(),
+              QStringLiteral("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）"));
+    EXPECT_EQ(app->dnd_label->text(), QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）"));
+    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: -"));
+    EXPECT_EQ(app->status_label->text(), QStringLiteral("準備完了"));
+    EXPECT_EQ(app->status_var, QStringLiteral("準備完了"));
+    EXPECT_FALSE(log_has("[STATUS] 準備完了"));
+
+    ASSERT_EQ(app->sort_combo->count(), 6);
+    const char* keys[] = {"song_id_asc", "song_id_desc", "title_asc",
+                          "title_desc",  "artist_asc",   "artist_desc"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(app->sort_combo->itemText(i), QString::fromUtf8(keys[i]));
+    EXPECT_EQ(app->sort_combo->currentText(), QStringLiteral("song_id_asc"));
+    EXPECT_FALSE(app->sort_combo->isEditable());
+}
+
+TEST_F(ShellTest, PanesShareExtraWidthOneToTwo) {
+    start();
+    const QList<int> sizes = app->paned->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    const int extra_left = sizes[0] - app->listbox->sizeHint().width();
+    const int extra_right = sizes[1] - app->form_frame->sizeHint().width();
+    ASSERT_GT(extra_left, 0);
+    EXPECT_NEAR(double(extra_right) / extra_left, 2.0, 0.05);
+}
+
+TEST_F(ShellTest, QuitClosesTheWindow) {
+    start();
+    app->act_quit->trigger();
+    EXPECT_FALSE(app->isVisible());
+}
+
+// The settings file at start: what is reopened, and when the user is told.
+TEST_F(ShellTest, ReopensTheLastDatabase) {
+    const QString good = write_db("good.json", {song(1000, "A"), song(1005, "B")});
+    const QString bad = write_text("bad.json", "{\"data_ver\": 1}");
+    QDir().mkdir(QStringLiteral("folder"));
+    struct Case {
+        const char* name;
+        QString config;  // empty: no config.json
+        size_t entries;
+        bool dialog;
+    } cases[] = {
+        {"no settings file", "", 0, false},
+        {"no last_json member", "{\"other\": 1}", 0, false},
+        {"file gone", "{\"last_json\": \"" + QDir::current().absoluteFilePath("gone.json") + "\"}",
+         0, false},
+        {"not a database", "{\"last_json\": \"" + bad + "\"}", 0, true},
+        {"a directory counts as existing", "{\"last_json\": \"folder\"}", 0, true},
+        {"valid database", "{\"last_json\": \"" + good + "\"}", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QStringLiteral("config.json"));
+        QFile::remove(QStringLiteral("app.log"));
+        if (!c.config.isEmpty()) write_text("config.json", c.config.toStdString());
+        dialogs.calls.clear();
+        start();
+        EXPECT_EQ(app->entries.size(), c.entries);
+        const auto errors = dialogs.errors();
+        ASSERT_EQ(errors.size(), c.dialog ? 1u : 0u);
+        if (c.dialog) {
+            EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
+            EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("JSONの読み込みに失敗しました。\n")))
+                << errors[0].text.toStdString();
+            EXPECT_GT(errors[0].text.size(), QStringLiteral("JSONの読み込みに失敗しました。\n").size());
+            EXPECT_TRUE(app->json_path.isEmpty());
+        }
+        for (const auto& line : log_lines()) EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+        EXPECT_EQ(log_lines().back(), "[INFO] App started");
+        if (c.entries) {
+            EXPECT_EQ(app->json_path, good);
+            EXPECT_EQ(app->status_var, QStringLiteral("読み込み完了"));
+            EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
+            EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+        }
+        app.reset();
+    }
+}
+
+}  // namespace
+}  // namespace mde::test

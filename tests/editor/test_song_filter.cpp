@@ -1,0 +1,147 @@
+// The song list's filter and sort without widgets: search, the six orders, failures, the cache.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "database/database.h"
+#include "editor/song_filter.h"
+#include "support_app.h"
+
+namespace mde {
+namespace {
+
+using test::song;
+
+Value bare(std::initializer_list<std::pair<std::string_view, Value>> members) {
+    return Value(Object(members));
+}
+
+std::vector<size_t> run(const std::vector<Value>& entries, const QString& search,
+                        std::string_view key = "song_id_asc") {
+    SongFilter filter(entries);
+    return filter.rebuild(search, key);
+}
+
+TEST(SongFilter, SearchMatchesLowerCasedIdTitleArtist) {
+    const std::vector<Value> entries = {
+        song(1000, "Alpha", "Bob"),
+        song(1001, "beta", "アーティスト"),
+        song(2000, "ＡＢＣ", "x"),
+        song(1002, "Übermut", "Ça"),
+        bare({{"song_id", Value("3000")}}),  // text number, no title or artist
+    };
+    struct Case {
+        QString search;
+        std::vector<size_t> expected;
+    } cases[] = {
+        {"", {0, 1, 3, 2, 4}},
+        {"1000 a", {0}},                       // across number and title
+        {"ALPHA", {0}},                        // the keyword is lower-cased too
+        {"a b", {0}},                          // across title and artist
+        {QString::fromUtf8("\u3000\u3000"), {0, 1, 3, 2, 4}},  // blank keyword
+        {QString::fromUtf8("\u3000bob\u3000 "), {0}},      // trimmed with the full set
+        {QString::fromUtf8("ｂｃ"), {2}},      // full-width letters fold too
+        {QString::fromUtf8("ÜBER"), {3}},
+        {QString::fromUtf8("ça"), {3}},
+        {QString::fromUtf8("アーティ"), {1}},
+        {"3000", {4}},                         // a number stored as text
+        {"1001 beta アーティスト", {1}},        // across all three values
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(entries, c.search), c.expected) << c.search.toStdString();
+}
+
+TEST(SongFilter, SortsAreStableInBothDirections) {
+    // Positions 0..5; equal numbers, titles and artists keep the stored order.
+    const std::vector<Value> entries = {
+        song(1002, "b", "y"), song(1001, "a", "z"), song(1002, "a", "y"),
+        song(1001, "b", "x"), song(1003, "a", "x"), song(1001, "c", "y"),
+    };
+    struct Case {
+        std::string_view key;
+        std::vector<size_t> expected;
+    } cases[] = {
+        {"song_id_asc", {1, 3, 5, 0, 2, 4}}, {"song_id_desc", {4, 0, 2, 1, 3, 5}},
+        {"title_asc", {1, 2, 4, 0, 3, 5}},   {"title_desc", {5, 0, 3, 1, 2, 4}},
+        {"artist_asc", {3, 4, 0, 2, 5, 1}},  {"artist_desc", {1, 0, 2, 5, 3, 4}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(entries, "", c.key), c.expected) << c.key;
+}
+
+TEST(SongFilter, TextsCompareByCodePoint) {
+    const std::vector<Value> entries = {
+        song(1, "apple"), song(2, "\U0001F600"), song(3, "Ａ"), song(4, "Zoo"),
+        song(5, "ab"),    song(6, "abc"),        song(7, "あ"),
+    };
+    // U+FF21 is below U+1F600 although its UTF-16 unit is above the surrogates; a prefix
+    // sorts first; no case folding.
+    EXPECT_EQ(run(entries, "", "title_asc"), (std::vector<size_t>{3, 4, 5, 0, 6, 2, 1}));
+    EXPECT_EQ(run(entries, "", "title_desc"), (std::vector<size_t>{1, 2, 6, 0, 5, 4, 3}));
+}
+
+TEST(SongFilter, OnlyListedSongNumbersAreConverted) {
+    const std::vector<Value> entries = {song(1000, "good"), bare({{"song_id", Value("x")},
+                                                                   {"title", Value("bad")}})};
+    for (std::string_view key : SORT_KEYS) {
+        EXPECT_EQ(run(entries, "good", key), (std::vector<size_t>{0})) << key;
+        EXPECT_THROW(run(entries, "", key), ConversionError) << key;
+    }
+    const std::vector<Value> not_object = {song(1000, "good"), Value(Array{})};
+    EXPECT_THROW(run(not_object, "good"), FormatError);
+}
+
+TEST(SongFilter, NumbersFollowTheSongIdRule) {
+    const std::vector<Value> entries = {
+        bare({{"song_id", Value("１２")}}), bare({{"title", Value("no id")}}),
+        bare({{"song_id", Value(true)}}),   bare({{"song_id", Value(7.9)}}),
+    };
+    SongFilter filter(entries);
+    EXPECT_EQ(filter.rebuild(u"", "song_id_asc"), (std::vector<size_t>{1, 2, 3, 0}));
+    EXPECT_EQ(filter.song_number(0), 12);
+    EXPECT_EQ(filter.song_number(1), 0);
+    EXPECT_EQ(filter.title(1), QStringLiteral("no id"));
+}
+
+// Random edits told to one filter must give the rows a fresh filter computes.
+TEST(SongFilter, CacheFollowsEveryChange) {
+    std::mt19937 rng(7);
+    std::vector<Value> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(song(1000 + int(rng() % 10), "t" + std::to_string(rng() % 7),
+                               "a" + std::to_string(rng() % 5)));
+    SongFilter cached(entries);
+    const QString searches[] = {"", "t1", "100", "a2"};
+    for (int step = 0; step < 300; ++step) {
+        const int action = int(rng() % 3);
+        if (action == 0 && !entries.empty()) {
+            const size_t pos = rng() % entries.size();
+            entries[pos] = song(1000 + int(rng() % 10), "t" + std::to_string(rng() % 7));
+            cached.entry_changed(pos);
+        } else if (action == 1) {
+            entries.push_back(song(1000 + int(rng() % 10), "t" + std::to_string(rng() % 7)));
+            cached.entry_inserted(entries.size() - 1);
+        } else if (!entries.empty()) {
+            const size_t pos = rng() % entries.size();
+            entries.erase(entries.begin() + std::ptrdiff_t(pos));
+            cached.entry_removed(pos);
+        }
+        const std::string_view key = SORT_KEYS[rng() % SORT_KEYS.size()];
+        const QString& search = searches[rng() % 4];
+        SongFilter fresh(entries);
+        ASSERT_EQ(cached.rebuild(search, key), fresh.rebuild(search, key))
+            << "step " << step << " key " << key;
+    }
+}
+
+TEST(ValueText, ShowsTextsNumbersAndOtherValues) {
+    EXPECT_EQ(value_text(Value("曲")), QStringLiteral("曲"));
+    EXPECT_EQ(value_text(Value(std::int64_t(-12))), QStringLiteral("-12"));
+    EXPECT_EQ(value_text(Value::integer_from_text("123456789012345678901234")),
+              QStringLiteral("123456789012345678901234"));
+    EXPECT_EQ(value_text(Value(1.5)), QStringLiteral("1.5"));
+    EXPECT_EQ(value_text(Value(nullptr)), QStringLiteral("null"));
+    EXPECT_EQ(member_text(song(1, "x"), "missing"), QString());
+}
+
+}  // namespace
+}  // namespace mde
