@@ -14,6 +14,10 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef MDE_TEST_WIDGETS
+    // Test discovery runs the binary outside CTest's environment: default to offscreen there too.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApplication app(argc, argv);
     QTemporaryDir work_dir;
     if (!work_dir.isValid() || !QDir::setCurrent(work_dir.path())) {
