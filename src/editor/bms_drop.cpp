@@ -105,7 +105,8 @@ void style_bms_drop_box(QLabel* label) {
     const QFontMetrics fm(label->font());
     const int frame = 2 * label->frameWidth();
     const int text_width = fm.boundingRect(QRect(), Qt::AlignCenter, label->text()).width();
-    const int width = std::max(BMS_DROP_BOX_WIDTH_CHARS * fm.horizontalAdvance(QLatin1Char('0')), text_width);
+    const int width =
+        std::max(BMS_DROP_BOX_WIDTH_CHARS * fm.horizontalAdvance(QLatin1Char('0')), text_width);
     const int height = BMS_DROP_BOX_HEIGHT_LINES * fm.lineSpacing();
     label->setFixedSize(width + frame + 2 * label->margin(), height + frame + 2 * label->margin());
 }

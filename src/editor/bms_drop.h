@@ -1,4 +1,4 @@
-// The two BMS drop targets: which dropped path each one takes, the label that takes drops, and their texts.
+// The two BMS drop targets: the path each one takes, the label that takes drops, their texts.
 #pragma once
 
 #include <QLabel>
@@ -20,7 +20,8 @@ inline constexpr const char* BMS_DROP_BOX_BACKGROUND = "#f0f0f0";
 inline constexpr int BMS_DROP_BOX_WIDTH_CHARS = 40;
 inline constexpr int BMS_DROP_BOX_HEIGHT_LINES = 4;
 
-inline constexpr const char* DND_LABEL_TEXT = "ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）";
+inline constexpr const char* DND_LABEL_TEXT =
+    "ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）";
 inline constexpr const char* DND_LABEL_ENABLED_TEXT = "ここに .bms をドラッグ＆ドロップ（有効）";
 inline constexpr const char* DND_LABEL_COLOR = "#666";
 inline constexpr const char* DND_ENABLED_LOG = "[INFO] tkdnd: enabled";
@@ -33,7 +34,8 @@ inline constexpr const char* BMS_PICK_ALL_PATTERNS = "*.*";
 
 // Drop box status: this prefix, then the file's name without its directory.
 inline constexpr const char* BMS_APPLIED_STATUS_PREFIX = "BMS情報を読み込みました：";
-inline constexpr const char* BMS_IMPORTED_STATUS = "BMSからタイトル/ジャンル/アーティストを取り込みました";
+inline constexpr const char* BMS_IMPORTED_STATUS =
+    "BMSからタイトル/ジャンル/アーティストを取り込みました";
 // Hint label warnings: each prefix is followed by the dropped path.
 inline constexpr const char* BMS_TITLE_NOT_FOUND_LOG = "[WARN] BMS TITLE not found: ";
 inline constexpr const char* BMS_GENRE_NOT_FOUND_LOG = "[WARN] BMS GENRE not found: ";

@@ -1,11 +1,11 @@
 // Opens the log file in the desktop's associated application, with a command as fallback.
 #include "editor/log_viewer.h"
 
-#include "log/log.h"
-
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+
+#include "log/log.h"
 
 namespace mde {
 
@@ -34,7 +34,8 @@ void run_program_and_wait(const QString& program, const QStringList& arguments) 
 void open_log(const DesktopOpen& desktop_open, const RunProgram& run_program) {
     const QString name = QString::fromLatin1(LOG_FILE);
     try {
-        if (desktop_open && desktop_open(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()))) return;
+        if (desktop_open && desktop_open(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath())))
+            return;
     } catch (...) {
         // A failing desktop facility is the same as a missing one: fall back to the command.
     }

@@ -13,13 +13,15 @@ QString level_tooltip(const QString& key) { return key + QString::fromUtf8(LEVEL
 
 QFont tooltip_font() {
     const QString family = QString::fromUtf8(TOOLTIP_FONT_FAMILY);
-    QFont font = QFontDatabase::hasFamily(family) ? QFont(family)
-                                                  : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = QFontDatabase::hasFamily(family)
+                     ? QFont(family)
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(TOOLTIP_FONT_POINTS);
     return font;
 }
 
-TooltipHelper::TooltipHelper(QWidget* widget, QString text) : widget_(widget), text_(std::move(text)) {
+TooltipHelper::TooltipHelper(QWidget* widget, QString text)
+    : widget_(widget), text_(std::move(text)) {
     // A widget has one tooltip: the newest helper takes over from any earlier one.
     const auto earlier = widget->findChildren<TooltipHelper*>(Qt::FindDirectChildrenOnly);
     for (TooltipHelper* old : earlier) {
@@ -50,7 +52,8 @@ QPoint TooltipHelper::tip_position() const {
 // then reports a Leave of the widget, and later of the tip, although the pointer may still be over
 // the widget; closing on such a Leave would reopen the tip on the next Enter, over and over.
 bool TooltipHelper::pointer_over_widget() const {
-    return widget_ && widget_->isVisible() && widget_->rect().contains(widget_->mapFromGlobal(QCursor::pos()));
+    return widget_ && widget_->isVisible() &&
+           widget_->rect().contains(widget_->mapFromGlobal(QCursor::pos()));
 }
 
 bool TooltipHelper::eventFilter(QObject* watched, QEvent* event) {
@@ -61,7 +64,8 @@ bool TooltipHelper::eventFilter(QObject* watched, QEvent* event) {
             show_tip();
         else if ((type == QEvent::Leave && !pointer_over_widget()) || type == QEvent::Hide)
             hide_tip();
-    } else if (watched == tip_ && (type == QEvent::Leave || type == QEvent::MouseMove) && !pointer_over_widget()) {
+    } else if (watched == tip_ && (type == QEvent::Leave || type == QEvent::MouseMove) &&
+               !pointer_over_widget()) {
         hide_tip();
     }
     return QObject::eventFilter(watched, event);
@@ -79,11 +83,12 @@ void TooltipHelper::show_tip() {
     tip->setFont(tooltip_font());
     // A style sheet, not a QFrame border: QFrame keeps its border in the contents margins, so
     // padding set there would replace the border instead of sitting inside it.
-    tip->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: black; border: 1px solid black;"
-                                      " padding: %2px %3px; }")
-                           .arg(QString::fromLatin1(TOOLTIP_BACKGROUND))
-                           .arg(TOOLTIP_PAD_Y)
-                           .arg(TOOLTIP_PAD_X));
+    tip->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; color: black; border: 1px solid black;"
+                       " padding: %2px %3px; }")
+            .arg(QString::fromLatin1(TOOLTIP_BACKGROUND))
+            .arg(TOOLTIP_PAD_Y)
+            .arg(TOOLTIP_PAD_X));
     tip->adjustSize();
     tip->move(tip_position());
     tip->installEventFilter(this);

@@ -1,8 +1,4 @@
 // Tests of the BMS drop targets: which dropped path each takes, synthetic drops, clicks and looks.
-#include "editor/bms_drop.h"
-
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,10 +11,15 @@
 #include <QTest>
 #include <QUrl>
 
+#include "editor/bms_drop.h"
+#include "test_support.h"
+
 namespace mde {
 namespace {
 
-QString fixture(const char* name) { return QFileInfo(test::test_data(QString::fromUtf8("bms_drop/") + name)).absoluteFilePath(); }
+QString fixture(const char* name) {
+    return QFileInfo(test::test_data(QString::fromUtf8("bms_drop/") + name)).absoluteFilePath();
+}
 QString in_work_dir(const QString& name) { return QDir::current().absoluteFilePath(name); }
 
 // Paths made in the test's working directory, beside the committed fixtures.
@@ -41,19 +42,29 @@ TEST_F(BmsSelection, EachTargetTakesItsOwnFirstPath) {
         QString label;
     };
     const Case cases[] = {
-        {"upper-case .BME: box only", {fixture("readme.txt"), fixture("full_header.BME")}, fixture("full_header.BME"), {}},
+        {"upper-case .BME: box only",
+         {fixture("readme.txt"), fixture("full_header.BME")},
+         fixture("full_header.BME"),
+         {}},
         {"only the second of three is .bml",
-         {fixture("readme.txt"), fixture("long_chart.bml"), in_work_dir(QStringLiteral("clip.wav"))},
+         {fixture("readme.txt"), fixture("long_chart.bml"),
+          in_work_dir(QStringLiteral("clip.wav"))},
          fixture("long_chart.bml"),
          {}},
         {"missing .bms: box tries it, label skips it", {missing}, missing, {}},
-        {"label goes on past a missing file", {missing, fixture("title_only.bms")}, missing, fixture("title_only.bms")},
+        {"label goes on past a missing file",
+         {missing, fixture("title_only.bms")},
+         missing,
+         fixture("title_only.bms")},
         {"a directory named .bms is no chart for the label", {dir, upper}, dir, upper},
         {"label takes .bms after a .BME the box prefers",
          {fixture("full_header.BME"), fixture("title_only.bms")},
          fixture("full_header.BME"),
          fixture("title_only.bms")},
-        {"suffix must end the name", {fixture("title_only.bms") + QStringLiteral(".txt"), QStringLiteral("bms")}, {}, {}},
+        {"suffix must end the name",
+         {fixture("title_only.bms") + QStringLiteral(".txt"), QStringLiteral("bms")},
+         {},
+         {}},
         {"nothing dropped", {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -67,7 +78,8 @@ TEST(BmsSelectionCase, LowerCaseFormNotCaseFolding) {
     // U+017F (long s) folds to "s" but lower-cases to itself: not a .bms name.
     const QString long_s = QStringLiteral("chart.bm") + QChar(0x017F);
     EXPECT_EQ(first_bms_for_box({long_s}), QString());
-    EXPECT_EQ(first_bms_for_box({QStringLiteral("C:/Songs/X.BmL")}), QStringLiteral("C:/Songs/X.BmL"));
+    EXPECT_EQ(first_bms_for_box({QStringLiteral("C:/Songs/X.BmL")}),
+              QStringLiteral("C:/Songs/X.BmL"));
 }
 
 // What a synthetic drag then drop delivered to the label.
@@ -99,7 +111,8 @@ QUrl file_url(const QString& path) { return QUrl::fromLocalFile(path); }
 TEST(FileDropLabelTest, DeliversLocalPathsInOrder) {
     FileDropLabel label;
     label.set_drop_enabled(true);
-    const QStringList three = {fixture("readme.txt"), fixture("long_chart.bml"), fixture("full_header.BME")};
+    const QStringList three = {fixture("readme.txt"), fixture("long_chart.bml"),
+                               fixture("full_header.BME")};
     QMimeData mime;
     mime.setUrls({file_url(three[0]), file_url(three[1]), file_url(three[2])});
     const DropResult r = drag_and_drop(label, mime);
@@ -115,7 +128,8 @@ TEST(FileDropLabelTest, RemoteUrlsAreLeftOutOfAMixedDrop) {
     FileDropLabel label;
     label.set_drop_enabled(true);
     QMimeData mime;
-    mime.setUrls({QUrl(QStringLiteral("https://example.org/remote.bms")), file_url(fixture("title_only.bms")),
+    mime.setUrls({QUrl(QStringLiteral("https://example.org/remote.bms")),
+                  file_url(fixture("title_only.bms")),
                   QUrl(QStringLiteral("ftp://example.org/other.bms"))});
     const DropResult r = drag_and_drop(label, mime);
     EXPECT_TRUE(r.enter_accepted);
@@ -189,8 +203,8 @@ TEST(FileDropLabelTest, LeftPressIsAClick) {
 TEST(DropLooks, DropBoxIsATwoLineRidgedBoxOfFortyByFour) {
     FileDropLabel box;
     style_bms_drop_box(&box);
-    EXPECT_EQ(box.text(), QString::fromUtf8("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ") + QLatin1Char('\n') +
-                              QString::fromUtf8("（またはクリックで選択）"));
+    EXPECT_EQ(box.text(), QString::fromUtf8("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ") +
+                              QLatin1Char('\n') + QString::fromUtf8("（またはクリックで選択）"));
     EXPECT_EQ(box.frameShape(), QFrame::Box);
     EXPECT_EQ(box.frameShadow(), QFrame::Raised);
     EXPECT_EQ(box.frameWidth(), 2);
@@ -201,7 +215,8 @@ TEST(DropLooks, DropBoxIsATwoLineRidgedBoxOfFortyByFour) {
     const int frame = 2 * box.frameWidth();
     EXPECT_EQ(box.height(), 4 * fm.lineSpacing() + frame);
     EXPECT_GE(box.width(), 40 * fm.horizontalAdvance(QLatin1Char('0')) + frame);
-    EXPECT_GE(box.contentsRect().width(), fm.boundingRect(QRect(), Qt::AlignCenter, box.text()).width());
+    EXPECT_GE(box.contentsRect().width(),
+              fm.boundingRect(QRect(), Qt::AlignCenter, box.text()).width());
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
 
     // A ridge: light outer line, dark inner line on the left edge, the ground inside.
@@ -215,11 +230,13 @@ TEST(DropLooks, DropBoxIsATwoLineRidgedBoxOfFortyByFour) {
 TEST(DropLooks, HintLabelIsGreyWithItsFirstText) {
     FileDropLabel hint;
     style_hint_label(&hint);
-    EXPECT_EQ(hint.text(), QString::fromUtf8("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）"));
+    EXPECT_EQ(hint.text(),
+              QString::fromUtf8("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）"));
     EXPECT_EQ(hint.palette().color(QPalette::WindowText), QColor(0x66, 0x66, 0x66));
     EXPECT_TRUE(hint.alignment() & Qt::AlignLeft);
     EXPECT_FALSE(hint.drop_enabled());
-    EXPECT_EQ(QString::fromUtf8(DND_LABEL_ENABLED_TEXT), QString::fromUtf8("ここに .bms をドラッグ＆ドロップ（有効）"));
+    EXPECT_EQ(QString::fromUtf8(DND_LABEL_ENABLED_TEXT),
+              QString::fromUtf8("ここに .bms をドラッグ＆ドロップ（有効）"));
 }
 
 }  // namespace

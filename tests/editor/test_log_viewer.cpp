@@ -1,14 +1,13 @@
 // Tests of the log viewer: desktop open first, the command as fallback, failures swallowed.
-#include "editor/log_viewer.h"
-
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <stdexcept>
+
+#include "editor/log_viewer.h"
+#include "test_support.h"
 
 namespace mde {
 namespace {
@@ -25,7 +24,9 @@ DesktopOpen desktop(Calls& calls, bool result) {
     };
 }
 RunProgram runner(Calls& calls) {
-    return [&calls](const QString& program, const QStringList& args) { calls.ran.append({program, args}); };
+    return [&calls](const QString& program, const QStringList& args) {
+        calls.ran.append({program, args});
+    };
 }
 
 QString expected_program() {
@@ -41,7 +42,8 @@ TEST(OpenLog, DesktopOpenOfTheAbsoluteLogPathIsEnough) {
     open_log(desktop(calls, true), runner(calls));
     ASSERT_EQ(calls.opened.size(), 1);
     EXPECT_TRUE(calls.opened[0].isLocalFile());
-    EXPECT_EQ(calls.opened[0].toLocalFile(), QDir::current().absoluteFilePath(QStringLiteral("app.log")));
+    EXPECT_EQ(calls.opened[0].toLocalFile(),
+              QDir::current().absoluteFilePath(QStringLiteral("app.log")));
     EXPECT_TRUE(calls.ran.isEmpty());
 }
 
@@ -80,18 +82,21 @@ TEST(OpenLog, EveryFailureIsSwallowedSilently) {
 TEST(RunProgram, PassesArgumentsVerbatimAndWaitsForTheEnd) {
     // The child sleeps before it writes: the file exists on return only if the call waited.
     const QString tricky = QStringLiteral("app.log\" ; touch injected ; echo \"$HOME `id` *");
-    run_program_and_wait(QStringLiteral("sh"),
-                         {QStringLiteral("-c"), QStringLiteral("sleep 0.3; printf '%s' \"$1\" > seen.txt"),
-                          QStringLiteral("sh"), tricky});
+    run_program_and_wait(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; printf '%s' \"$1\" > seen.txt"),
+         QStringLiteral("sh"), tricky});
     EXPECT_EQ(test::read_bytes(QStringLiteral("seen.txt")), tricky.toStdString());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("injected")));
 }
 #endif
 
 TEST(RunProgram, MissingProgramOrFailingExitIsIgnored) {
-    EXPECT_NO_THROW(run_program_and_wait(QStringLiteral("mde-no-such-program-here"), {QStringLiteral("app.log")}));
+    EXPECT_NO_THROW(run_program_and_wait(QStringLiteral("mde-no-such-program-here"),
+                                         {QStringLiteral("app.log")}));
 #ifndef Q_OS_WIN
-    EXPECT_NO_THROW(run_program_and_wait(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}));
+    EXPECT_NO_THROW(run_program_and_wait(QStringLiteral("sh"),
+                                         {QStringLiteral("-c"), QStringLiteral("exit 3")}));
 #endif
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("app.log")));
 }

@@ -1,6 +1,4 @@
 // Tests of the tooltips: where and when the window opens, what it looks like, and replacement.
-#include "editor/tooltip_helper.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+
+#include "editor/tooltip_helper.h"
 
 namespace mde {
 namespace {
@@ -31,7 +31,8 @@ int open_tips(const QString& text) {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* label = qobject_cast<QLabel*>(w);
-        if (label && label->isVisible() && w->windowType() == Qt::ToolTip && label->text() == text) ++n;
+        if (label && label->isVisible() && w->windowType() == Qt::ToolTip && label->text() == text)
+            ++n;
     }
     return n;
 }
@@ -143,7 +144,8 @@ TEST_F(Tooltips, WindowIsABorderlessLabelInTheGivenStyle) {
 
     // 1-pixel border, then 5 pixels of padding left and right and 2 above and below.
     EXPECT_EQ(label->contentsRect(), label->rect().adjusted(6, 3, -6, -3));
-    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(QStringLiteral("the second, longer line")));
+    EXPECT_GE(label->contentsRect().width(),
+              label->fontMetrics().horizontalAdvance(QStringLiteral("the second, longer line")));
 
     const QImage img = label->grab().toImage();
     EXPECT_EQ(img.pixel(0, img.height() / 2), qRgb(0, 0, 0));
@@ -184,7 +186,8 @@ TEST_F(Tooltips, SecondHelperReplacesTheFirst) {
     EXPECT_EQ(first->tip_window(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(button->findChildren<TooltipHelper*>(Qt::FindDirectChildrenOnly), QList<TooltipHelper*>{second});
+    EXPECT_EQ(button->findChildren<TooltipHelper*>(Qt::FindDirectChildrenOnly),
+              QList<TooltipHelper*>{second});
     // Other widgets keep their own tooltips.
     TooltipHelper other(edit, QStringLiteral("other"));
     EXPECT_TRUE(second->attached());
