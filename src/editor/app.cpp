@@ -21,6 +21,7 @@
 
 #include "database/database.h"
 #include "editor/dialogs.h"
+#include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/song_list_model.h"
 #include "editor/window_texts.h"
@@ -29,14 +30,6 @@
 namespace mde {
 
 namespace {
-
-// Widths are given in characters, as the average digit of the widget's font.
-int line_edit_width(const QLineEdit* edit, int chars) {
-    const QFontMetrics fm = edit->fontMetrics();
-    // QLineEdit's own size hint is 17 'x' plus the frame and margins: keep the overhead.
-    const int overhead = edit->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
-    return fm.horizontalAdvance(QLatin1Char('0')) * chars + overhead;
-}
 
 QPushButton* make_button(const QString& text) {
     auto* button = new QPushButton(text);
@@ -165,6 +158,7 @@ QWidget* App::_build_main_area() {
     form_grid->setContentsMargins(0, 0, 0, 0);
     form_grid->setHorizontalSpacing(0);
     form_grid->setVerticalSpacing(0);
+    _build_form();
     form_grid->addWidget(_build_button_bar(), 21, 0, 1, 4);
     dnd_label = new QLabel(DND_HINT);
     dnd_label->setStyleSheet(QStringLiteral("color: #666;"));
@@ -222,6 +216,9 @@ QWidget* App::_build_button_bar() {
     add(btn_save_json, 4);
     row->addStretch(1);
 
+    connect(btn_new, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_new));
+    connect(btn_save_one, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_save_one));
+    connect(btn_delete, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_delete));
     connect(btn_sort_id, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_sort_by_id));
     connect(btn_save_json, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_save));
     return bar;

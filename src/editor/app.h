@@ -30,7 +30,16 @@ class QWidget;
 namespace mde {
 
 class Dialogs;
+class FormField;
 class SongListModel;
+
+// The fifteen numeric form fields: they write the form back when they lose the focus.
+inline constexpr std::array<std::string_view, 15> NUM_FIELDS = {
+    "volume",    "song_id",   "font_idx",  "SPB_level", "SPN_level",
+    "SPH_level", "SPA_level", "SPL_level", "DPB_level", "DPN_level",
+    "DPH_level", "DPA_level", "DPL_level", "bga_delay", "game_version",
+};
+bool is_num_field(std::string_view key);
 
 // Milliseconds from the window's construction to the deferred start-up step, and from a list
 // rebuild to the selection of its first row.
@@ -53,8 +62,18 @@ public:
     void refresh_list(bool preserve_selection = false);
     void cmd_sort_by_id();
 
-    // The list's selection event.
+    // Form and selection.
     void on_select();
+    void fill_form(const Value& entry);
+    Object collect_form();  // throws Error with the message the user sees
+    void auto_save_current(std::optional<size_t> idx = std::nullopt);
+
+    // Editing commands.
+    void _on_var_changed();
+    void cmd_new();
+    void cmd_save_one();
+    void after_save_refresh_select(std::int64_t song_id);
+    void cmd_delete();
 
     void status(const QString& text);
     void update_next_id_label();
@@ -62,6 +81,10 @@ public:
     // The position in entries of the selected row's entry, if a row is selected.
     std::optional<size_t> selected_entry() const;
     int selected_row() const;  // -1 without selection
+    // Every program write of a form field goes through here, so a text field reports it to
+    // the change tracking even when the text stays the same (setText would stay silent).
+    void set_field(std::string_view key, const QString& text);
+    QString field_text(std::string_view key) const;
 
     // ---- State ----
     QString json_path;  // empty: no file yet
@@ -86,6 +109,18 @@ public:
     SongListModel* list_model = nullptr;
     QWidget* form_frame = nullptr;
     QGridLayout* form_grid = nullptr;
+    std::map<std::string, FormField*, std::less<>> var_;           // every form field by key
+    std::map<std::string, FormField*, std::less<>> level_entries;  // the ten level fields
+    FormField* e_song_id = nullptr;
+    FormField* e_title = nullptr;
+    FormField* e_title_ascii = nullptr;
+    FormField* e_genre = nullptr;
+    FormField* e_artist = nullptr;
+    FormField* e_font_idx = nullptr;
+    FormField* e_game_version = nullptr;
+    FormField* e_volume = nullptr;
+    FormField* e_bga_filename = nullptr;
+    FormField* e_bga_delay = nullptr;
     QPushButton* btn_new = nullptr;
     QPushButton* btn_save_one = nullptr;
     QPushButton* btn_delete = nullptr;
@@ -105,8 +140,10 @@ private:
     void _build_ui();
     QWidget* _build_top_bar();
     QWidget* _build_main_area();
+    void _build_form();
     QWidget* _build_button_bar();
     void _build_status_bar();
+    FormField* _add_labeled_entry(QGridLayout* parent, const QString& label, int row, int width);
 
     // The deferred start-up step and its hooks (the aids are filled in app_aids.cpp).
     void _add_tooltips();

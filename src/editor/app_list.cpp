@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 
 #include "database/database.h"
 #include "editor/app.h"
@@ -91,12 +90,6 @@ std::optional<size_t> App::selected_entry() const {
     const int row = selected_row();
     if (row < 0 || size_t(row) >= filtered_indices.size()) return std::nullopt;
     return filtered_indices[size_t(row)];
-}
-
-void App::on_select() {
-    std::fputs((TRACE_ON_SELECT + u'\n').toUtf8().constData(), stdout);
-    std::fflush(stdout);
-    if (const auto pos = selected_entry()) _current_index = pos;
 }
 
 void App::_on_sort_chosen() {

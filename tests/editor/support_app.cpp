@@ -69,6 +69,13 @@ QString write_db(const QString& name, const std::vector<Value>& entries) {
     return path;
 }
 
+QString write_raw_db(const QString& name, const std::vector<Value>& entries) {
+    Object doc;
+    doc.set("data_ver", Value(32));
+    doc.set("data", Value(Array(entries)));
+    return write_text(name, to_json_text(Value(std::move(doc))));
+}
+
 QString write_text(const QString& name, const std::string& text) {
     const QString path = QDir::current().absoluteFilePath(name);
     write_bytes(path, text);

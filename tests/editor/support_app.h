@@ -55,6 +55,8 @@ public:
 Value song(std::int64_t id, const std::string& title, const std::string& artist = "art");
 // Writes a database file canonically; returns its absolute path.
 QString write_db(const QString& name, const std::vector<Value>& entries);
+// Writes a database of any entries (incomplete ones too) without the canonical writer.
+QString write_raw_db(const QString& name, const std::vector<Value>& entries);
 // Writes raw text; returns the absolute path.
 QString write_text(const QString& name, const std::string& text);
 // Log messages without their timestamps, in order.

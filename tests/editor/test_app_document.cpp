@@ -111,6 +111,7 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
     app->entries.push_back(Value(odd));
     app->_dirty_flags.insert(1000);
     QFile::remove(QStringLiteral("app.log"));
+    dialogs.calls.clear();
 
     app->cmd_save();
     EXPECT_TRUE(dialogs.calls.empty());

@@ -58,7 +58,8 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     }
     EXPECT_EQ(accessible_name(app->listbox), QStringLiteral("曲一覧"));
     EXPECT_EQ(accessible_name(app->search_var), QStringLiteral("検索"));
-    EXPECT_EQ(accessible_name(app->sort_combo), QStringLiteral("並び替え"));
+    // A combo box's accessible name on Linux is its value; the label relation names it there.
+    EXPECT_EQ(app->sort_combo->accessibleName(), QStringLiteral("並び替え"));
 
     EXPECT_EQ(app->frame_bms_drop->text(),
               QStringLiteral("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）"));

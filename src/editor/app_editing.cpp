@@ -1,0 +1,111 @@
+// The editing commands: change tracking with dirty marks, New, Save one and Delete.
+#include <QListView>
+#include <QTimer>
+
+#include "database/database.h"
+#include "editor/app.h"
+#include "editor/dialogs.h"
+#include "editor/form_field.h"
+#include "editor/song_list_model.h"
+#include "editor/window_texts.h"
+#include "log/log.h"
+
+namespace mde {
+
+void App::_on_var_changed() {
+    if (!_autosave_enabled) return;
+    try {
+        const std::optional<size_t> pos = selected_entry();
+        if (!pos) return;
+        _dirty_flags.insert(entry_song_id(entries[*pos], 0));
+        // The row keeps its selection: the form still belongs to that song, so Save one
+        // updates it and moving to another row writes the typed text back into it.
+        refresh_list(true);
+    } catch (const std::exception& e) {
+        log(LOG_TRACKING_FAILED + QString::fromUtf8(e.what()));
+    }
+}
+
+void App::cmd_new() {
+    const std::int64_t next = suggest_next_id(entries);
+    for (std::string_view key : KEY_ORDER)
+        if (is_form_key(key)) set_field(key, value_text(default_value(key)));
+    set_field("song_id", QString::number(next));
+    status(STATUS_NEW);
+    // The form now holds a song that is not stored: nothing may be written back into the
+    // song that was selected.
+    _select_row_quietly(-1);
+    _current_index.reset();
+}
+
+void App::cmd_save_one() {
+    const std::optional<size_t> target = selected_entry();
+    Object record;
+    try {
+        record = collect_form();
+    } catch (const std::exception& e) {
+        dialogs_.error(this, TITLE_ERROR, QString::fromUtf8(e.what()));
+        return;
+    }
+    for (std::string_view key : {"title", "artist", "genre", "bga_filename"}) {
+        if (is_blank(QString::fromStdString(record.find(key)->as_string()))) {
+            dialogs_.error(this, TITLE_ERROR, MSG_REQUIRED);
+            return;
+        }
+    }
+    const std::int64_t song_id = record.find("song_id")->as_int64();
+    const std::vector<size_t> found = find_song_id(entries, song_id);
+    const bool taken = target ? !found.empty() && found.front() != *target : !found.empty();
+    if (taken) {
+        dialogs_.error(this, TITLE_ERROR,
+                       MSG_EXISTS_PREFIX + QString::number(song_id) + MSG_EXISTS_SUFFIX);
+        return;
+    }
+    if (!target) {
+        _append_entry(Value(merge_with_defaults(record)));
+        // The form holds the added entry from now on.
+        _current_index = entries.size() - 1;
+        after_save_refresh_select(song_id);
+        status(STATUS_ADDED);
+        return;
+    }
+    _replace_entry(*target, Value(merge_preserve_unknown(entries[*target].as_object(), record)));
+    after_save_refresh_select(song_id);
+    status(STATUS_UPDATED);
+}
+
+void App::after_save_refresh_select(std::int64_t song_id) {
+    refresh_list();
+    for (size_t row = 0; row < filtered_indices.size(); ++row) {
+        if (entry_song_id(entries[filtered_indices[row]], -1) != song_id) continue;
+        // This row wins over the first row the rebuild has scheduled.
+        first_row_timer_->stop();
+        _select_row_quietly(int(row));
+        listbox->scrollTo(list_model->index(int(row)));
+        on_select();
+        break;
+    }
+    update_next_id_label();
+}
+
+void App::cmd_delete() {
+    const std::optional<size_t> pos = selected_entry();
+    if (!pos) return;
+    const Value& entry = entries[*pos];
+    const QString question = DELETE_QUESTION_START + member_text(entry, "song_id") +
+                             DELETE_QUESTION_MID + member_text(entry, "title") +
+                             DELETE_QUESTION_END;
+    if (!dialogs_.ask_yes_no(this, TITLE_CONFIRM, question)) return;
+    _erase_entry(*pos);
+    if (_current_index) {
+        if (*_current_index == *pos)
+            _current_index.reset();
+        else if (*_current_index > *pos)
+            --*_current_index;
+    }
+    refresh_list();
+    status(STATUS_DELETED);
+    update_next_id_label();
+}
+
+}  // namespace mde
