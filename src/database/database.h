@@ -24,7 +24,9 @@ struct Document {
 };
 
 // Deepest nesting of arrays and objects the reader accepts; deeper input is refused cleanly.
-inline constexpr int MAX_JSON_DEPTH = 10000;
+// Kept where the recursive writer, copy and comparison stay far from any stack limit (also
+// under sanitizers and on Windows' 1 MB main thread stack).
+inline constexpr int MAX_JSON_DEPTH = 1000;
 
 inline constexpr const char* SHAPE_ERROR = "JSONフォーマットが不正です（{data_ver, data: []} 必須）";
 

@@ -1,0 +1,265 @@
+// The canonical writer: the one layout every saved database and settings file has.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "database/database.h"
+
+namespace mde {
+namespace {
+
+class Writer {
+public:
+    Writer(std::string& out, int indent, std::string_view eol)
+        : out_(out), indent_(size_t(indent)), eol_(eol) {}
+
+    void value(const Value& v, size_t depth) {
+        switch (v.type()) {
+            case Value::Type::Null: out_ += "null"; break;
+            case Value::Type::Bool: out_ += v.as_bool() ? "true" : "false"; break;
+            case Value::Type::Integer: integer(v); break;
+            case Value::Type::Double: append_double(out_, v.as_double()); break;
+            case Value::Type::String: string(v.as_string()); break;
+            case Value::Type::Array: array(v.as_array(), depth); break;
+            case Value::Type::Object: object(v.as_object(), depth); break;
+        }
+    }
+
+    // Opens an object; an empty one is written "{}" whole.
+    void object_begin(bool empty) { out_ += empty ? "{}" : "{"; }
+    void object_end(size_t depth) {
+        newline(depth);
+        out_ += '}';
+    }
+    void member_line(std::string_view key, const Value& v, size_t depth, bool& first) {
+        if (!first) out_ += ',';
+        first = false;
+        newline(depth);
+        string(key);
+        out_ += ": ";
+        value(v, depth);
+    }
+
+    void string(std::string_view s) {
+        out_ += '"';
+        size_t run = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out_.append(s.data() + run, i - run);
+            run = i + 1;
+            switch (c) {
+                case '"': out_ += "\\\""; break;
+                case '\\': out_ += "\\\\"; break;
+                case '\b': out_ += "\\b"; break;
+                case '\f': out_ += "\\f"; break;
+                case '\n': out_ += "\\n"; break;
+                case '\r': out_ += "\\r"; break;
+                case '\t': out_ += "\\t"; break;
+                default: {
+                    static constexpr char hex[] = "0123456789abcdef";
+                    out_ += "\\u00";
+                    out_ += hex[c >> 4];
+                    out_ += hex[c & 0xF];
+                }
+            }
+        }
+        out_.append(s.data() + run, s.size() - run);
+        out_ += '"';
+    }
+
+    static void append_double(std::string& out, double d) {
+        if (std::isnan(d)) {
+            out += "NaN";
+            return;
+        }
+        if (std::isinf(d)) {
+            out += d < 0 ? "-Infinity" : "Infinity";
+            return;
+        }
+        // Shortest digits that read back to the same double, laid out as Python's repr:
+        // positional for decimal exponents -4..15, exponent form otherwise.
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+        std::string_view sci(buf, size_t(res.ptr - buf));
+        if (sci[0] == '-') {
+            out += '-';
+            sci.remove_prefix(1);
+        }
+        const size_t e = sci.find('e');
+        std::string digits;
+        for (char c : sci.substr(0, e))
+            if (c != '.') digits += c;
+        int exponent = 0;
+        std::string_view ex = sci.substr(e + 1);
+        if (ex[0] == '+') ex.remove_prefix(1);
+        std::from_chars(ex.data(), ex.data() + ex.size(), exponent);
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+        if (exponent < -4 || exponent >= 16) {
+            out += digits[0];
+            if (digits.size() > 1) {
+                out += '.';
+                out.append(digits, 1);
+            }
+            char exp_buf[16];
+            std::snprintf(exp_buf, sizeof exp_buf, "e%c%02d", exponent < 0 ? '-' : '+',
+                          std::abs(exponent));
+            out += exp_buf;
+        } else if (exponent < 0) {
+            out += "0.";
+            out.append(size_t(-exponent - 1), '0');
+            out += digits;
+        } else {
+            const size_t int_digits = size_t(exponent) + 1;
+            if (digits.size() <= int_digits) {
+                out += digits;
+                out.append(int_digits - digits.size(), '0');
+                out += ".0";
+            } else {
+                out.append(digits, 0, int_digits);
+                out += '.';
+                out.append(digits, int_digits);
+            }
+        }
+    }
+
+private:
+    void integer(const Value& v) {
+        if (v.is_bigint()) {
+            out_ += v.as_bigint().digits;
+            return;
+        }
+        char buf[24];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v.as_int64());
+        out_.append(buf, size_t(res.ptr - buf));
+    }
+
+    void object(const Object& o, size_t depth) {
+        object_begin(o.empty());
+        if (o.empty()) return;
+        bool first = true;
+        for (const auto& [k, member] : o) member_line(k.view(), member, depth + 1, first);
+        object_end(depth);
+    }
+
+    void array(const Array& a, size_t depth) {
+        if (a.empty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += '[';
+        bool first = true;
+        for (const Value& element : a) {
+            if (!first) out_ += ',';
+            first = false;
+            newline(depth + 1);
+            value(element, depth + 1);
+        }
+        newline(depth);
+        out_ += ']';
+    }
+
+    void newline(size_t depth) {
+        out_ += eol_;
+        out_.append(depth * indent_, ' ');
+    }
+
+    std::string& out_;
+    size_t indent_;
+    std::string_view eol_;
+};
+
+// The forty known keys, interned once, so matching an entry's keys is pointer comparison.
+const std::array<Key, KEY_ORDER.size()>& known_keys() {
+    static const auto keys = [] {
+        std::array<Key, KEY_ORDER.size()> k;
+        for (size_t i = 0; i < KEY_ORDER.size(); ++i) k[i] = Key(KEY_ORDER[i]);
+        return k;
+    }();
+    return keys;
+}
+
+bool is_known(const Key& key) {
+    for (const Key& k : known_keys())
+        if (k == key) return true;
+    return false;
+}
+
+// One entry: the known keys in canonical order, then the others in the entry's own order.
+void write_entry(Writer& w, const Object& entry, size_t depth) {
+    const auto& known = known_keys();
+    bool canonical_prefix = entry.size() >= known.size();
+    for (size_t i = 0; canonical_prefix && i < known.size(); ++i)
+        canonical_prefix = entry[i].first == known[i];
+
+    w.object_begin(false);
+    bool first = true;
+    if (canonical_prefix) {
+        for (const auto& [k, v] : entry) w.member_line(k.view(), v, depth + 1, first);
+    } else {
+        for (const Key& k : known) w.member_line(k.view(), *entry.find(k), depth + 1, first);
+        for (const auto& [k, v] : entry)
+            if (!is_known(k)) w.member_line(k.view(), v, depth + 1, first);
+    }
+    w.object_end(depth);
+}
+
+// The first entry that Save would refuse, with the reason; checked before a byte is written.
+void check_entries(const std::vector<Value>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].is_object())
+            throw FormatError("song entry " + std::to_string(i + 1) + " is not an object");
+        const Object& entry = entries[i].as_object();
+        for (const Key& k : known_keys())
+            if (!entry.find(k)) throw FormatError("'" + k.str() + "'");
+    }
+}
+
+}  // namespace
+
+std::string to_json_text(const Value& value, int indent, std::string_view line_ending) {
+    std::string out;
+    Writer(out, indent, line_ending).value(value, 0);
+    return out;
+}
+
+std::string json_quote(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    Writer(out, 0, "").string(utf8);
+    return out;
+}
+
+std::string serialize_document(const Value& data_ver, const std::vector<Value>& entries,
+                               std::string_view line_ending) {
+    check_entries(entries);
+    std::string out;
+    // Roughly what a song takes on disk; one reservation spares most regrowth.
+    out.reserve(64 + entries.size() * 1600);
+    Writer w(out, 4, line_ending);
+    w.object_begin(false);
+    bool first = true;
+    w.member_line("data_ver", data_ver, 1, first);
+    out += ',';
+    out += line_ending;
+    out += "    \"data\": ";
+    if (entries.empty()) {
+        out += "[]";
+    } else {
+        out += '[';
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i) out += ',';
+            out += line_ending;
+            out += "        ";
+            write_entry(w, entries[i].as_object(), 2);
+        }
+        out += line_ending;
+        out += "    ]";
+    }
+    w.object_end(0);
+    return out;
+}
+
+}  // namespace mde
