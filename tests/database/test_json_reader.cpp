@@ -1,0 +1,235 @@
+// The reader: conformance suite, the extensions it accepts, and every refusal worded clearly.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+#include <cmath>
+
+#include "database/database.h"
+#include "test_support.h"
+
+namespace mde {
+namespace {
+
+using test::read_bytes;
+using test::shared_data;
+
+QStringList suite_files(const QString& prefix) {
+    QDir dir(shared_data(QStringLiteral("JSONTestSuite/test_parsing")));
+    return dir.entryList({prefix + QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+}
+
+std::string suite_text(const QString& name) {
+    return read_bytes(shared_data(QStringLiteral("JSONTestSuite/test_parsing/") + name));
+}
+
+// The NaN and Infinity literals are part of the format this program reads.
+const QStringList ACCEPTED_EXTENSIONS = {QStringLiteral("n_number_NaN.json"),
+                                         QStringLiteral("n_number_infinity.json"),
+                                         QStringLiteral("n_number_minus_infinity.json")};
+
+TEST(JsonSuite, EveryValidCaseIsAcceptedAndWrittenBackToTheSameValue) {
+    const QStringList files = suite_files(QStringLiteral("y_"));
+    ASSERT_GT(files.size(), 90);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const std::string wrapped = "{\"data_ver\": " + suite_text(name) + ", \"data\": []}";
+        Document doc;
+        ASSERT_NO_THROW(doc = document_from_value(parse_json(wrapped)));
+        const std::string written = serialize_document(doc.data_ver, doc.entries, "\n");
+        const Document back = document_from_value(parse_json(written));
+        EXPECT_EQ(back.data_ver, doc.data_ver);
+        EXPECT_EQ(serialize_document(back.data_ver, back.entries, "\n"), written);
+    }
+}
+
+TEST(JsonSuite, EveryInvalidCaseIsRefusedWithAMessage) {
+    const QStringList files = suite_files(QStringLiteral("n_"));
+    ASSERT_GT(files.size(), 180);
+    for (const QString& name : files) {
+        if (ACCEPTED_EXTENSIONS.contains(name)) continue;
+        SCOPED_TRACE(name.toStdString());
+        try {
+            parse_json(suite_text(name));
+            ADD_FAILURE() << "accepted";
+        } catch (const ParseError& e) {
+            const std::string message = e.what();
+            EXPECT_TRUE(message.find(" at line ") != std::string::npos ||
+                        message.find("(BOM)") != std::string::npos)
+                << message;
+        }
+    }
+}
+
+TEST(JsonSuite, ImplementationDefinedCasesNeverCrash) {
+    for (const QString& name : suite_files(QStringLiteral("i_"))) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            const Value v = parse_json(suite_text(name));
+            EXPECT_EQ(parse_json(to_json_text(v)), v);
+        } catch (const ParseError&) {
+        }
+    }
+}
+
+TEST(JsonReader, AcceptsNanAndInfinityButNoOtherSpelling) {
+    const Value v = parse_json("[NaN, Infinity, -Infinity]");
+    EXPECT_TRUE(std::isnan(v.as_array()[0].as_double()));
+    EXPECT_EQ(v.as_array()[1].as_double(), HUGE_VAL);
+    EXPECT_EQ(v.as_array()[2].as_double(), -HUGE_VAL);
+    for (const char* text : {"[Inf]", "[-NaN]", "[-Inf]", "[+Inf]", "[nan]", "[infinity]", "[Infinit]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse_json(text), ParseError);
+    }
+}
+
+TEST(JsonReader, RefusalsSayWhatAndWhere) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF{}", "the text begins with a byte-order mark (BOM), which is not allowed"},
+        {"[\"a\xFF\"]", "invalid UTF-8 at line 1, column 4"},
+        {"[\"\\udc00\"]", "lone surrogate escape in string at line 1, column 10"},
+        {"[\"\\ud800\"]", "invalid surrogate pair in a \\u escape at line 1, column 3"},
+        {"[1e400]", "number too large for a double at line 1, column 2"},
+        {"{\n  \"a\": \"x\ty\"\n}", "control character U+0009 inside a string at line 2, column 10"},
+        {std::string("[1]\0[2]", 7), "NUL byte in the text at line 1, column 4"},
+        {"{\"a\" 1}", "missing a colon after a member name at line 1, column 6"},
+        {"[1,]", "invalid value at line 1, column 4"},
+        {"", "the document is empty at line 1, column 1"},
+        {"日本 x", "invalid value at line 1, column 1"},
+        {"[\"日本\", x]", "invalid value at line 1, column 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parse_json(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ParseError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(JsonReader, NumbersKeepTheirKind) {
+    const Value v = parse_json(
+        "[0, -0, 9223372036854775807, -9223372036854775808, 9223372036854775808,"
+        " -123456789012345678901234567890, 1.0, 1e2, -1E-2, 1e-400, -1e-400, 0.5e-323]");
+    const Array& a = v.as_array();
+    EXPECT_EQ(a[0], Value(0));
+    EXPECT_EQ(a[1], Value(0));
+    EXPECT_EQ(a[2], Value(INT64_MAX));
+    EXPECT_EQ(a[3], Value(INT64_MIN));
+    EXPECT_EQ(a[4], Value(BigInt{"9223372036854775808"}));
+    EXPECT_EQ(a[5], Value(BigInt{"-123456789012345678901234567890"}));
+    EXPECT_EQ(a[6], Value(1.0));
+    EXPECT_EQ(a[7], Value(100.0));
+    EXPECT_EQ(a[8], Value(-0.01));
+    EXPECT_EQ(a[9], Value(0.0));
+    EXPECT_TRUE(a[10].is_double() && std::signbit(a[10].as_double()));
+    EXPECT_EQ(a[11], Value(5e-324));
+}
+
+TEST(JsonReader, LaterDuplicateKeyWinsAtTheFirstPlace) {
+    const Object o = parse_json(R"({"a": 1, "b": 2, "a": 3})").as_object();
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o[0].first.str(), "a");
+    EXPECT_EQ(o[0].second, Value(3));
+    EXPECT_EQ(o[1].first.str(), "b");
+
+    // Past the size where members are indexed by a table, the rule is the same.
+    std::string big = "{";
+    for (int i = 0; i < 100; ++i) big += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    big += "\"k7\": \"again\"}";
+    const Object b = parse_json(big).as_object();
+    ASSERT_EQ(b.size(), 100u);
+    EXPECT_EQ(b[7].second, Value("again"));
+    EXPECT_EQ(b[99].first.str(), "k99");
+}
+
+TEST(JsonReader, MemberOrderIsKeptAtEveryLevel) {
+    const Value v = parse_json(R"({"z": {"y": 1, "b": [ {"q": 1, "a": 2} ]}, "a": null})");
+    EXPECT_EQ(to_json_text(v, 0, ""), R"({"z": {"y": 1,"b": [{"q": 1,"a": 2}]},"a": null})");
+}
+
+TEST(JsonReader, NestingUpToTheLimitWorksAndDeeperIsRefused) {
+    const auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    EXPECT_NO_THROW(parse_json(nested(500)));
+    EXPECT_NO_THROW(parse_json(nested(MAX_JSON_DEPTH)));
+    for (int depth : {MAX_JSON_DEPTH + 1, 100000}) {
+        try {
+            parse_json(nested(depth));
+            ADD_FAILURE() << depth << " accepted";
+        } catch (const ParseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("nesting deeper than 1000 levels at line 1, column ", 0), 0u)
+                << e.what();
+        }
+    }
+    // Unclosed nesting far beyond the limit fails the same way, without exhausting the stack.
+    EXPECT_THROW(parse_json(std::string(1000000, '[')), ParseError);
+    EXPECT_THROW(parse_json(std::string(1000000, '{')), ParseError);
+}
+
+TEST(JsonReader, ShapeIsCheckedWithTheFixedMessage) {
+    for (const char* text : {"[]", "1", "{}", R"({"data_ver": 1})", R"({"data": []})",
+                             R"({"data_ver": 1, "data": {}})", R"({"data_ver": 1, "data": null})"}) {
+        SCOPED_TRACE(text);
+        try {
+            document_from_value(parse_json(text));
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatError& e) {
+            EXPECT_STREQ(e.what(), "JSONフォーマットが不正です（{data_ver, data: []} 必須）");
+        }
+    }
+    const Document doc = document_from_value(
+        parse_json(R"({"x": 0, "data": [1, "two", {}], "data_ver": "v"})"));
+    EXPECT_EQ(doc.data_ver, Value("v"));
+    ASSERT_EQ(doc.entries.size(), 3u);  // entries are not validated by the reader
+}
+
+TEST(ReadJson, ReadsFilesAndNamesThemInFailures) {
+    test::write_bytes(QStringLiteral("ok.json"), R"({"data_ver": 32, "data": [{"song_id": 1}]})");
+    const Document doc = read_json(QStringLiteral("ok.json"));
+    EXPECT_EQ(doc.data_ver, Value(32));
+    ASSERT_EQ(doc.entries.size(), 1u);
+
+    test::write_bytes(QStringLiteral("bad.json"), "{\"data_ver\": 32,\n \"data\": [\n  tru]}");
+    try {
+        read_json(QStringLiteral("bad.json"));
+        ADD_FAILURE();
+    } catch (const ParseError& e) {
+        EXPECT_STREQ(e.what(), "bad.json: invalid value at line 3, column 6");
+    }
+    test::write_bytes(QStringLiteral("bom.json"), "\xEF\xBB\xBF{\"data_ver\": 1, \"data\": []}");
+    EXPECT_THROW(read_json(QStringLiteral("bom.json")), ParseError);
+    try {
+        read_json(QStringLiteral("missing.json"));
+        ADD_FAILURE();
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("missing.json: ", 0), 0u) << e.what();
+    }
+    QDir().mkdir(QStringLiteral("folder.json"));
+    EXPECT_THROW(read_json(QStringLiteral("folder.json")), Error);
+}
+
+TEST(ReadJson, LargeFilesAreReadAcrossBufferBoundaries) {
+    // Several read buffers' worth, with multi-byte text straddling the boundaries.
+    std::string text = R"({"data_ver": 32, "data": [)";
+    for (int i = 0; i < 20000; ++i) {
+        if (i) text += ',';
+        text += R"({"song_id": )" + std::to_string(i) + R"(, "title": "曲名テスト)" + std::to_string(i) + "\"}";
+    }
+    text += "]}";
+    test::write_bytes(QStringLiteral("big.json"), text);
+    const Document doc = read_json(QStringLiteral("big.json"));
+    ASSERT_EQ(doc.entries.size(), 20000u);
+    EXPECT_EQ(*doc.entries[19999].as_object().find("title"), Value("曲名テスト19999"));
+    text.back() = ' ';  // the closing brace lost near the end of the last buffer
+    test::write_bytes(QStringLiteral("cut.json"), text);
+    EXPECT_THROW(read_json(QStringLiteral("cut.json")), ParseError);
+}
+
+}  // namespace
+}  // namespace mde
