@@ -78,6 +78,8 @@ QString backup_path_for(const QString& path, const QDateTime& when);
 // Copies the file with its times and permission bits, logs the result; never throws. Returns
 // the backup's path, or an empty string when it failed.
 QString backup_json(const QString& path);
+// The same with the time that names the backup given (tests pin it to one second).
+QString backup_json(const QString& path, const QDateTime& when);
 
 // ---- Integers ------------------------------------------------------------------------------
 
