@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test bench run fuzz clean
+.PHONY: deps configure build test bench run fuzz sanitize clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,19 @@ bench: build
 
 run: build
 	@$(BUILD_DIR)/bin/music-data-editor
+
+# libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (default 60).
+fuzz: deps
+	@scripts/fuzz
+
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMDE_SANITIZE=ON -DMDE_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/scripts/ubsan.supp \
+	  ctest --output-on-failure -j $(JOBS)
 
 clean:
 	@rm -rf $(BUILD_DIR)
