@@ -1,0 +1,42 @@
+// Whole-file replacement of the database and the read-back that verifies a save.
+#include <QSaveFile>
+
+#include "database/database.h"
+#include "log/log.h"
+
+namespace mde {
+namespace {
+
+[[noreturn]] void io_failure(const QString& path, const QString& reason) {
+    throw IoError((path + QStringLiteral(": ") + reason).toStdString());
+}
+
+}  // namespace
+
+// QSaveFile writes beside the target and renames it into place, so a failure at any point
+// leaves the previous file whole. The direct-write fallback stays off: it would give that up.
+void write_file_atomically(const QString& path, std::string_view bytes) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) io_failure(path, file.errorString());
+    // The explicit flush matters: commit() flushes the last buffered bytes itself but does not
+    // look at the outcome, so a full disk there would rename a truncated file into place.
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        io_failure(path, reason);
+    }
+    if (!file.commit()) io_failure(path, file.errorString());
+}
+
+void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries) {
+    // Serialising first: a missing key fails before the file is touched.
+    const std::string bytes = serialize_document(data_ver, entries, LINE_ENDING);
+    write_file_atomically(path, bytes);
+}
+
+// The same read as Open (streamed, so a large table is not held twice as bytes and values),
+// with the same messages; the parsed document is dropped.
+void verify_json_file(const QString& path) { (void)read_json(path); }
+
+}  // namespace mde
