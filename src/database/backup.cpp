@@ -34,6 +34,7 @@ QString copy_with_metadata(const QString& source_path, const QString& backup_pat
     QSaveFile backup(backup_path);
     backup.setDirectWriteFallback(false);
     if (!backup.open(QIODevice::WriteOnly)) return failed(backup_path, backup.errorString());
+    // Flushed here because commit() would not notice a failure of its own final flush.
     if (backup.write(bytes) != bytes.size() || !backup.flush()) {
         const QString reason = backup.errorString();
         backup.cancelWriting();

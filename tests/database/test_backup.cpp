@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "database/database.h"
+#include "file_size_limit.h"
 #include "log_capture.h"
 #include "test_support.h"
 
@@ -126,6 +127,26 @@ TEST_F(Backup, AFailureIsLoggedNamingTheFileAndNotThrown) {
     EXPECT_TRUE(QFileInfo(target).isDir());
     EXPECT_EQ(backups(), QStringList{"music_data_backup_20240305_070809.json"});
     EXPECT_EQ(read_bytes(db), "content");
+}
+
+TEST_F(Backup, AFailedWriteKeepsTheEarlierCopyOfThatSecond) {
+#ifndef MDE_HAVE_FILE_SIZE_LIMIT
+    GTEST_SKIP() << "needs a file size limit";
+#else
+    write_bytes(db, "earlier");
+    const QString made = backup_json(db, WHEN);
+    ASSERT_FALSE(made.isEmpty());
+    write_bytes(db, std::string(4000, 'x'));
+    {
+        test::FileSizeLimit limit(1024);
+        EXPECT_TRUE(backup_json(db, WHEN).isEmpty());
+    }
+    ASSERT_EQ(log.messages.size(), 2u);
+    const std::string prefix = "[ERROR] backup failed: " + made.toStdString() + ": ";
+    EXPECT_EQ(log.messages[1].substr(0, prefix.size()), prefix);
+    EXPECT_EQ(read_bytes(made), "earlier");
+    EXPECT_EQ(backups(), QStringList{"music_data_backup_20240305_070809.json"});
+#endif
 }
 
 TEST_F(Backup, AMissingDatabaseIsLoggedAndLeavesNoCopy) {
