@@ -1,0 +1,66 @@
+// The settings file that remembers the last database; its failures are logged, never raised.
+#include <QFile>
+#include <QFileInfo>
+
+#include "database/database.h"
+#include "log/log.h"
+
+namespace mde {
+namespace {
+
+const QString& config_path() {
+    static const QString path = QString::fromLatin1(CONFIG_FILE);
+    return path;
+}
+
+// Throws with a reason that names the file.
+Object read_config() {
+    const QString& path = config_path();
+    const auto fail = [&path](const QString& reason) -> Object {
+        throw IoError((path + QStringLiteral(": ") + reason).toStdString());
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+    Value top;
+    try {
+        top = parse_json(std::string_view(bytes.constData(), size_t(bytes.size())));
+    } catch (const ParseError& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    if (!top.is_object()) return fail(QStringLiteral("the settings are not a JSON object"));
+    return std::move(top.as_object());
+}
+
+}  // namespace
+
+Object load_config() {
+    try {
+        if (!QFileInfo::exists(config_path())) return {};
+        return read_config();
+    } catch (const std::exception& e) {
+        log(QStringLiteral("[WARN] config load failed: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        log(QStringLiteral("[WARN] config load failed: ") + config_path());
+    }
+    return {};
+}
+
+void save_config(const Object& cfg) {
+    try {
+        write_file_atomically(config_path(), to_json_text(Value(cfg), 2, LINE_ENDING));
+    } catch (const std::exception& e) {
+        log(QStringLiteral("[WARN] config save failed: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        log(QStringLiteral("[WARN] config save failed: ") + config_path());
+    }
+}
+
+void remember_last_json(const QString& path) {
+    Object cfg = load_config();
+    cfg.set("last_json", Value(path.toStdString()));
+    save_config(cfg);
+}
+
+}  // namespace mde

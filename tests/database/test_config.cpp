@@ -1,0 +1,103 @@
+// The settings file: a missing, broken or foreign file gives an empty object; other members survive.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "database/database.h"
+#include "log_capture.h"
+#include "test_support.h"
+
+namespace mde {
+namespace {
+
+using test::LogCapture;
+using test::read_bytes;
+using test::write_bytes;
+
+// Tests share the process's temporary working directory, where config.json lives.
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override { remove_config(); }
+    void TearDown() override { remove_config(); }
+    static void remove_config() {
+        QFile::remove(CONFIG_FILE);
+        QDir(CONFIG_FILE).removeRecursively();
+    }
+    LogCapture log;
+};
+
+TEST_F(Config, AMissingFileIsAnEmptyObjectWithoutComplaint) {
+    EXPECT_TRUE(load_config().empty());
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(Config, AnUnusableFileIsAnEmptyObjectAndAWarning) {
+    struct Case {
+        std::string bytes;
+        std::string reason_start;
+    };
+    const std::vector<Case> cases = {
+        {"{\"last_json\": ", "config.json: "},
+        {"[\"last_json\"]", "config.json: the settings are not a JSON object"},
+        {"\"text\"", "config.json: the settings are not a JSON object"},
+        {"{\"last_json\": \"\xff\"}", "config.json: "},
+        {"", "config.json: "},
+    };
+    for (const Case& c : cases) {
+        log.messages.clear();
+        write_bytes(CONFIG_FILE, c.bytes);
+        EXPECT_TRUE(load_config().empty()) << c.bytes;
+        ASSERT_EQ(log.messages.size(), 1u) << c.bytes;
+        const std::string prefix = "[WARN] config load failed: " + c.reason_start;
+        EXPECT_EQ(log.messages[0].substr(0, prefix.size()), prefix);
+        EXPECT_GT(log.messages[0].size(), std::string("[WARN] config load failed: config.json: ").size());
+    }
+}
+
+TEST_F(Config, SavesWithTwoSpacesAndJapaneseUnescaped) {
+    save_config(Object{{"last_json", Value("/曲/music_data.json")},
+                       {"window", Value(Object{{"w", Value(1200)}, {"tags", Value(Array{Value("a")})}})},
+                       {"empty", Value(Array{})}});
+    const std::string nl(LINE_ENDING);
+    EXPECT_EQ(read_bytes(CONFIG_FILE),
+              "{" + nl + "  \"last_json\": \"/曲/music_data.json\"," + nl + "  \"window\": {" + nl +
+                  "    \"w\": 1200," + nl + "    \"tags\": [" + nl + "      \"a\"" + nl + "    ]" + nl +
+                  "  }," + nl + "  \"empty\": []" + nl + "}");
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(Config, RememberLastJsonKeepsOtherMembersInPlace) {
+    write_bytes(CONFIG_FILE, R"({"a": 1, "last_json": "old.json", "z": [true, {"k": null}]})");
+    remember_last_json("/データ/新しい.json");
+    const Object cfg = load_config();
+    ASSERT_EQ(cfg.size(), 3u);
+    EXPECT_EQ(cfg[0].first.str(), "a");
+    EXPECT_EQ(cfg[1].first.str(), "last_json");
+    EXPECT_EQ(cfg[1].second, Value("/データ/新しい.json"));
+    EXPECT_EQ(cfg[2].second, parse_json(R"([true, {"k": null}])"));
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(Config, RememberLastJsonAddsTheMemberAndReplacesABrokenFile) {
+    write_bytes(CONFIG_FILE, R"({"other": "x"})");
+    remember_last_json("a.json");
+    EXPECT_EQ(load_config(), (Object{{"other", Value("x")}, {"last_json", Value("a.json")}}));
+
+    write_bytes(CONFIG_FILE, "not json");
+    remember_last_json("b.json");
+    EXPECT_EQ(load_config(), (Object{{"last_json", Value("b.json")}}));
+}
+
+TEST_F(Config, ADirectoryInItsPlaceIsWarnedAboutOnLoadAndSave) {
+    ASSERT_TRUE(QDir().mkdir(CONFIG_FILE));
+    EXPECT_TRUE(load_config().empty());
+    save_config(Object{{"last_json", Value("x.json")}});
+    ASSERT_EQ(log.messages.size(), 2u);
+    EXPECT_EQ(log.messages[0].rfind("[WARN] config load failed: config.json: ", 0), 0u) << log.messages[0];
+    EXPECT_EQ(log.messages[1].rfind("[WARN] config save failed: config.json: ", 0), 0u) << log.messages[1];
+    EXPECT_TRUE(QFileInfo(CONFIG_FILE).isDir());
+}
+
+}  // namespace
+}  // namespace mde
