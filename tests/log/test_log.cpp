@@ -1,0 +1,145 @@
+// The log file: record format, line counting, rotation to the first free app_N.log, silent failure.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "log/log.h"
+#include "test_support.h"
+
+namespace mde {
+namespace {
+
+using test::read_bytes;
+using test::write_bytes;
+
+std::string lines(int count, std::string_view text = "old line", std::string_view ending = "\n") {
+    std::string out;
+    for (int i = 0; i < count; ++i) (out += text) += ending;
+    return out;
+}
+
+// Every test starts in a working directory without log files.
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override { clean(); }
+    void TearDown() override { clean(); }
+    static void clean() {
+        QDir here;
+        for (const QString& name : here.entryList({"app*.log"}, QDir::AllEntries | QDir::Hidden)) {
+            if (QFileInfo(name).isDir()) QDir(name).removeRecursively();
+            else QFile::remove(name);
+        }
+    }
+    static int lines_in(const char* name) { return count_log_lines(read_bytes(name)); }
+};
+
+TEST_F(Log, RecordIsLocalTimeThenTheMessage) {
+    const QDateTime before = QDateTime::currentDateTime();
+    log("[INFO] 保存しました");
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QString text = QString::fromStdString(read_bytes(LOG_FILE));
+    const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}) \\[INFO\\] 保存しました") +
+        QString::fromLatin1(LINE_ENDING.data(), qsizetype(LINE_ENDING.size())) + "$");
+    const QRegularExpressionMatch m = pattern.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    const QDateTime stamp = QDateTime::fromString(m.captured(1), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(stamp, after);
+}
+
+TEST_F(Log, AppendsAndWritesEmbeddedLineFeedsAsTheLineEnding) {
+    log("[INFO] one");
+    log(QStringLiteral("[WARN] two\nthree"));
+    const std::string text = read_bytes(LOG_FILE);
+    const std::string le(LINE_ENDING);
+    EXPECT_NE(text.find(" [INFO] one" + le), std::string::npos);
+    EXPECT_NE(text.find(" [WARN] two" + le + "three" + le), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - (le.size() + 5)), "three" + le);
+    EXPECT_EQ(lines_in(LOG_FILE), 3);
+}
+
+TEST(CountLogLines, CountsEveryKindOfLineEnding) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 0},           {"a", 1},           {"a\n", 1},         {"a\nb", 2},
+        {"a\r\nb\r\n", 2}, {"a\rb\r", 2},      {"\n\n", 2},        {"\r\n\r\n", 2},
+        {"\r\r\n", 2},     {"\n\r", 2},        {"a\xff\n", 1},     {"\xff\n\xfe\n", 2},
+        {"\n\xff\xfe", 1}, {"\n\xe3\x81", 1},  {"\n\xe3\x81\x82", 2}, {"\xed\xa0\x80", 0},
+        {"\xc0\xaf", 0},   {"\xf4\x90\x80\x80", 0},
+    };
+    for (const auto& [bytes, expected] : cases) EXPECT_EQ(count_log_lines(bytes), expected) << bytes;
+}
+
+TEST_F(Log, RotatesOnceTheFileHoldsAThousandLines) {
+    write_bytes(LOG_FILE, lines(999));
+    log("[INFO] line 1000");
+    EXPECT_EQ(lines_in(LOG_FILE), 1000);
+    EXPECT_FALSE(QFileInfo::exists("app_2.log"));
+
+    log("[INFO] line 1001");
+    EXPECT_EQ(lines_in("app_2.log"), 1000);
+    const std::string rotated = read_bytes("app_2.log");
+    EXPECT_EQ(rotated.substr(0, lines(999).size()), lines(999));
+    EXPECT_NE(rotated.find("[INFO] line 1000"), std::string::npos);
+    EXPECT_EQ(lines_in(LOG_FILE), 1);
+    EXPECT_NE(read_bytes(LOG_FILE).find("[INFO] line 1001"), std::string::npos);
+}
+
+TEST_F(Log, RotatesToTheFirstFreeNumber) {
+    write_bytes("app_2.log", "two");
+    write_bytes("app_4.log", "four");
+    write_bytes(LOG_FILE, lines(1000));
+    log("[INFO] fresh");
+    EXPECT_EQ(read_bytes("app_3.log"), lines(1000));
+    EXPECT_EQ(read_bytes("app_2.log"), "two");
+    EXPECT_EQ(read_bytes("app_4.log"), "four");
+    EXPECT_FALSE(QFileInfo::exists("app_5.log"));
+    EXPECT_EQ(lines_in(LOG_FILE), 1);
+}
+
+// Two messages after the given file content: has the file reached 1000 lines on the way?
+TEST_F(Log, CountsTheLinesInTheFileNotTheCalls) {
+    struct Case {
+        std::string existing;
+        std::string message;
+        bool rotated;
+    };
+    const std::vector<Case> cases = {
+        {lines(998), "[INFO] a\nb", true},  // a line break inside a message is two lines
+        {lines(998), "[INFO] a", false},
+        {lines(1000, "bad \xff\xfe bytes"), "[INFO] x", true},  // undecodable bytes skipped
+        {lines(998, "bad \xff"), "[INFO] x", false},
+        {lines(1000, "cr", "\r"), "[INFO] x", true},
+        {lines(1000, "crlf", "\r\n"), "[INFO] x", true},
+        {lines(999) + "no ending", "[INFO] x", true},
+    };
+    for (const Case& c : cases) {
+        clean();
+        write_bytes(LOG_FILE, c.existing);
+        log(c.message);
+        log("[INFO] next");
+        EXPECT_EQ(QFileInfo::exists("app_2.log"), c.rotated)
+            << c.message << " after " << count_log_lines(c.existing) << " lines";
+    }
+}
+
+TEST_F(Log, AnUnwritableLogCostsOnlyTheMessage) {
+    ASSERT_TRUE(QDir().mkdir(LOG_FILE));
+    bool carried_on = false;
+    EXPECT_NO_THROW({
+        log("[INFO] lost");
+        log(QStringLiteral("[INFO] lost too"));
+        carried_on = true;
+    });
+    EXPECT_TRUE(carried_on);
+    EXPECT_TRUE(QFileInfo(LOG_FILE).isDir());
+    EXPECT_FALSE(QFileInfo::exists("app_2.log"));
+}
+
+}  // namespace
+}  // namespace mde
