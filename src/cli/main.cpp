@@ -1,0 +1,78 @@
+// Entry point of the music-data tool: dispatches the subcommands, keeps the log on standard error.
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "log/log.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: music-data COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Checks and normalises a song table (music_data.json) exactly as the editor reads and\n"
+    "saves it.\n"
+    "\n"
+    "commands:\n"
+    "  format FILE             write to standard output the bytes the editor's Save would\n"
+    "                          write for FILE: known keys in canonical order, unknown keys\n"
+    "                          behind them, four-space layout\n"
+    "  format --in-place FILE  save FILE as the editor does: a timestamped backup beside it,\n"
+    "                          then the canonical file, then a verification read\n"
+    "  check FILE              tell whether the editor can open FILE and save it: prints the\n"
+    "                          number of songs, the next free song_id and every song_id used\n"
+    "                          by more than one entry (entries counted from 1)\n"
+    "  next-id FILE            print the next free song_id (one more than the largest)\n"
+    "  bms FILE...             print one JSON line per BMS chart with the title, genre and\n"
+    "                          artist of its header\n"
+    "  help, --help, -h        show this text\n"
+    "\n"
+    "exit status: 0 success, 1 failure (the reason on standard error), 2 wrong usage.\n"
+    "Messages that would go to app.log go to standard error; the tool writes no log file.\n";
+
+void write_to_stderr(std::string_view msg) {
+    std::fwrite(msg.data(), 1, msg.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+int dispatch(const QStringList& words) {
+    using namespace mde::cli;
+    if (words.isEmpty()) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    const QString& command = words.front();
+    const QStringList args = words.mid(1);
+    if (command == QLatin1String("help") || command == QLatin1String("--help") ||
+        command == QLatin1String("-h")) {
+        std::fputs(USAGE, stdout);
+        return EXIT_OK;
+    }
+    if (command == QLatin1String("format")) return cmd_format(args);
+    if (command == QLatin1String("check")) return cmd_check(args);
+    if (command == QLatin1String("next-id")) return cmd_next_id(args);
+    if (command == QLatin1String("bms")) return cmd_bms(args);
+    std::fprintf(stderr, "music-data: unknown command '%s'\n\n", command.toLocal8Bit().constData());
+    std::fputs(USAGE, stderr);
+    return EXIT_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        QCoreApplication app(argc, argv);
+        mde::set_log_sink(write_to_stderr);
+        const int status = dispatch(QCoreApplication::arguments().mid(1));
+        std::fflush(stdout);
+        return status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "music-data: %s\n", e.what());
+    } catch (...) {
+        std::fputs("music-data: unexpected failure\n", stderr);
+    }
+    return mde::cli::EXIT_FAILED;
+}

@@ -1,0 +1,256 @@
+// Tests of `music-data format`, `check`, `next-id` and the usage, run as the built tool.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <string>
+#include <vector>
+
+#include "database/database.h"
+#include "log/log.h"
+#include "test_support.h"
+
+namespace {
+
+using mde::test::read_bytes;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun run_tool(const QStringList& args, const QString& stdout_file = {}) {
+    QProcess p;
+    p.setWorkingDirectory(QDir::currentPath());
+    if (!stdout_file.isEmpty()) p.setStandardOutputFile(stdout_file);
+    p.start(QStringLiteral(MDE_MUSIC_DATA), args);
+    ToolRun r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+// Copies a fixture into the working directory, so messages show its short name.
+QString fixture(const char* name) {
+    const QString target = QString::fromLatin1(name);
+    QFile::remove(target);
+    if (!QFile::copy(mde::test::test_data(QStringLiteral("cli/") + target), target))
+        ADD_FAILURE() << "cannot copy fixture " << name;
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+// The fixtures are written with LF; Save writes the platform's line ending.
+std::string with_line_ending(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += mde::LINE_ENDING;
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string canonical_bytes() {
+    return with_line_ending(read_bytes(mde::test::test_data(QStringLiteral("cli/canonical.json"))));
+}
+
+QStringList backups() {
+    return QDir::current().entryList({QStringLiteral("music_data_backup_*.json")}, QDir::Files);
+}
+
+TEST(Format, WritesTheBytesSaveWrites) {
+    const struct {
+        const char* file;
+        std::string expected;
+    } cases[] = {
+        {"canonical.json", canonical_bytes()},
+        // Known keys shuffled, unknown keys among them, escapes, number spellings, CR LF, tabs,
+        // a repeated key and an extra top-level member.
+        {"messy.json", canonical_bytes()},
+        {"empty_data.json", with_line_ending("{\n    \"data_ver\": \"v32\",\n    \"data\": []\n}")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ToolRun r = run_tool({QStringLiteral("format"), fixture(c.file)});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Format, InPlaceBacksUpThenRewrites) {
+    const QString path = fixture("messy.json");
+    const std::string before = read_bytes(path);
+
+    const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("--in-place"), path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_bytes(path), canonical_bytes());
+    const QStringList made = backups();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(read_bytes(made.front()), before);
+    // The log line goes to standard error.
+    EXPECT_EQ(r.err.rfind("[INFO] backup created: ", 0), 0u) << r.err;
+    EXPECT_TRUE(QString::fromStdString(r.err).endsWith(made.front() + u'\n')) << r.err;
+    EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));
+}
+
+TEST(Format, InPlaceRefusalLeavesTheFile) {
+    const QString path = fixture("missing_key.json");
+    const std::string before = read_bytes(path);
+    const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("--in-place"), path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("music-data: missing_key.json: entry 2 lacks the key 'afp_flag'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_bytes(path), before);
+}
+
+#ifdef Q_OS_LINUX
+TEST(Format, FullOutputIsAFailure) {
+    const ToolRun r = run_tool({QStringLiteral("format"), fixture("canonical.json")},
+                               QStringLiteral("/dev/full"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "music-data: canonical.json: cannot write to standard output: No space left on "
+              "device\n");
+}
+#endif
+
+TEST(Check, ReportsCountNextIdAndDuplicates) {
+    const struct {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"duplicates.json",
+         "songs: 5\n"
+         "next free song_id: 1011\n"
+         "duplicate song_id: 1002 (entries 2, 4)\n"
+         "duplicate song_id: 1005 (entries 1, 3)\n"},
+        {"canonical.json", "songs: 2\nnext free song_id: 1002\n"},
+        {"empty_data.json", "songs: 0\nnext free song_id: 1000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ToolRun r = run_tool({QStringLiteral("check"), fixture(c.file)});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));
+}
+
+TEST(NextId, PrintsTheNextFreeNumber) {
+    const struct {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"duplicates.json", "1011\n"},  // "１００５" and 1002.9 count as 1005 and 1002
+        {"empty_data.json", "1000\n"},
+        {"missing_key.json", "1003\n"},  // the file opens; only Save would refuse it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ToolRun r = run_tool({QStringLiteral("next-id"), fixture(c.file)});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Every refusal: status 1, nothing on standard output, one line naming the file and the reason.
+TEST(Refusals, NameTheFileAndTheReason) {
+    const std::string shape = mde::SHAPE_ERROR;
+    const struct {
+        const char* command;
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        {"check", "not_object.json", "entry 2 is not an object"},
+        {"format", "not_object.json", "entry 2 is not an object"},
+        {"next-id", "not_object.json", "entry 2 is not an object"},
+        {"check", "bad_song_id.json", "entry 2: song_id \"12a\" is not an integer"},
+        {"next-id", "bad_song_id.json", "entry 2: song_id \"12a\" is not an integer"},
+        {"check", "missing_key.json",
+         "entry 2 lacks the key 'afp_flag', so the editor cannot save this file"},
+        {"format", "missing_key.json",
+         "entry 2 lacks the key 'afp_flag', so the editor cannot save this file"},
+        {"check", "bad_shape.json", shape},
+        {"next-id", "bad_shape.json", shape},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.file);
+        const ToolRun r = run_tool({QString::fromLatin1(c.command), fixture(c.file)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "music-data: " + std::string(c.file) + ": " + c.reason + "\n");
+    }
+}
+
+TEST(Refusals, ReaderFailuresNameTheFileOnce) {
+    const struct {
+        const char* file;
+        bool exists;
+        const char* detail;
+    } cases[] = {
+        {"syntax_error.json", true, "line 2, column 20"},
+        {"no_such_file.json", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.exists) fixture(c.file);
+        const ToolRun r = run_tool({QStringLiteral("check"), QString::fromLatin1(c.file)});
+        EXPECT_EQ(r.status, 1);
+        const std::string prefix = "music-data: " + std::string(c.file) + ": ";
+        EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find(c.file, prefix.size()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.detail), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.back(), '\n');
+    }
+}
+
+TEST(Usage, WrongUsageIsStatusTwo) {
+    const std::vector<QStringList> cases = {
+        {},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("format")},
+        {QStringLiteral("check"), QStringLiteral("a.json"), QStringLiteral("b.json")},
+        {QStringLiteral("next-id"), QStringLiteral("--in-place"), QStringLiteral("a.json")},
+        {QStringLiteral("format"), QStringLiteral("--bogus"), QStringLiteral("a.json")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ToolRun r = run_tool(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: music-data"), std::string::npos) << r.err;
+    }
+}
+
+TEST(Usage, HelpExplainsEveryCommand) {
+    for (const char* word : {"--help", "-h", "help"}) {
+        SCOPED_TRACE(word);
+        const ToolRun r = run_tool({QString::fromLatin1(word)});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* command :
+             {"format FILE", "format --in-place FILE", "check FILE", "next-id FILE", "bms FILE..."})
+            EXPECT_NE(r.out.find(command), std::string::npos) << command;
+    }
+}
+
+TEST(Usage, PathAfterDoubleDashMayStartWithADash) {
+    QFile::copy(mde::test::test_data(QStringLiteral("cli/empty_data.json")),
+                QStringLiteral("-songs.json"));
+    const ToolRun r =
+        run_tool({QStringLiteral("next-id"), QStringLiteral("--"), QStringLiteral("-songs.json")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1000\n");
+}
+
+}  // namespace
