@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -25,26 +26,53 @@ struct Word {
 
 // Kana, kanji, ASCII and full-width forms, as real tables mix them.
 inline constexpr std::array<Word, 40> TITLE_WORDS = {{
-    {"夜桜", "Yozakura"},       {"星空", "Hoshizora"},     {"約束", "Yakusoku"},
-    {"幻想", "Gensou"},         {"電脳", "Dennou"},        {"少女", "Shoujo"},
-    {"革命", "Kakumei"},        {"未来", "Mirai"},         {"花火", "Hanabi"},
-    {"月光", "Gekkou"},         {"物語", "Monogatari"},    {"記憶", "Kioku"},
-    {"蒼天", "Souten"},         {"紅蓮", "Guren"},         {"雪月花", "Setsugekka"},
-    {"さくら", "Sakura"},       {"ゆめ", "Yume"},          {"ひかり", "Hikari"},
-    {"きらめき", "Kirameki"},   {"ないしょ", "Naisho"},    {"の", "no"},
-    {"と", "to"},               {"スター", "Star"},        {"ドリーム", "Dream"},
-    {"カーニバル", "Carnival"}, {"メモリー", "Memory"},    {"シンフォニー", "Symphony"},
-    {"ラビリンス", "Labyrinth"}, {"エトワール", "Etoile"}, {"Love", "Love"},
-    {"Night", "Night"},         {"Ｘ", "X"},               {"ＤＸ", "DX"},
-    {"Remix", "Remix"},         {"☆", "*"},                {"♪", ""},
-    {"～", "~"},                {"！", "!"},               {"2nd", "2nd"},
+    {"夜桜", "Yozakura"},
+    {"星空", "Hoshizora"},
+    {"約束", "Yakusoku"},
+    {"幻想", "Gensou"},
+    {"電脳", "Dennou"},
+    {"少女", "Shoujo"},
+    {"革命", "Kakumei"},
+    {"未来", "Mirai"},
+    {"花火", "Hanabi"},
+    {"月光", "Gekkou"},
+    {"物語", "Monogatari"},
+    {"記憶", "Kioku"},
+    {"蒼天", "Souten"},
+    {"紅蓮", "Guren"},
+    {"雪月花", "Setsugekka"},
+    {"さくら", "Sakura"},
+    {"ゆめ", "Yume"},
+    {"ひかり", "Hikari"},
+    {"きらめき", "Kirameki"},
+    {"ないしょ", "Naisho"},
+    {"の", "no"},
+    {"と", "to"},
+    {"スター", "Star"},
+    {"ドリーム", "Dream"},
+    {"カーニバル", "Carnival"},
+    {"メモリー", "Memory"},
+    {"シンフォニー", "Symphony"},
+    {"ラビリンス", "Labyrinth"},
+    {"エトワール", "Etoile"},
+    {"Love", "Love"},
+    {"Night", "Night"},
+    {"Ｘ", "X"},
+    {"ＤＸ", "DX"},
+    {"Remix", "Remix"},
+    {"☆", "*"},
+    {"♪", ""},
+    {"～", "~"},
+    {"！", "!"},
+    {"2nd", "2nd"},
     {"Ω", "Omega"},
 }};
 
 inline constexpr std::array<std::string_view, 16> GENRES = {
-    "ポップス",   "ユーロビート", "テクノ",         "ハードコア",   "J-POP",   "アニメ",
-    "東方アレンジ", "トランス",   "ドラムンベース", "HAPPY HARDCORE", "ＥＵＲＯＢＥＡＴ",
-    "ハイスピードロック", "和風", "プログレッシブ", "ELECTRO",      "ダブステップ",
+    "ポップス",       "ユーロビート",   "テクノ",           "ハードコア",
+    "J-POP",          "アニメ",         "東方アレンジ",     "トランス",
+    "ドラムンベース", "HAPPY HARDCORE", "ＥＵＲＯＢＥＡＴ", "ハイスピードロック",
+    "和風",           "プログレッシブ", "ELECTRO",          "ダブステップ",
 };
 
 inline constexpr std::array<std::string_view, 12> FAMILY_NAMES = {
@@ -146,8 +174,9 @@ inline Value song(Random& rng, std::int64_t song_id) {
     for (std::string_view key : {"SPB_ident", "SPN_ident", "SPH_ident", "SPA_ident", "SPL_ident",
                                  "DPB_ident", "DPN_ident", "DPH_ident", "DPA_ident", "DPL_ident"})
         add(key, Value(48));
-    add("bga_filename",
-        rng.chance(60) ? Value(std::to_string(song_id) + (rng.chance(50) ? "_bga" : "")) : Value(""));
+    add("bga_filename", rng.chance(60)
+                            ? Value(std::to_string(song_id) + (rng.chance(50) ? "_bga" : ""))
+                            : Value(""));
     add("bga_delay", rng.chance(75) ? Value(0) : Value(int(rng.below(401)) - 200));
     const bool afp = rng.chance(50);
     add("afp_flag", Value(afp ? 1 : 0));

@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Python's json.load and json.dumps on a song table, the yardstick for the C++ reader and writer.
+
+usage: compare.py FILE [REPEATS]   (FILE from: bench_database --write-file FILE 100000)
+"""
+import json
+import sys
+import time
+
+
+def best_of(repeats, work):
+    """The fastest of several runs, in seconds, and the last result."""
+    best, result = float("inf"), None
+    for _ in range(repeats):
+        start = time.perf_counter()
+        result = work()
+        best = min(best, time.perf_counter() - start)
+    return best, result
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    path = argv[1]
+    repeats = int(argv[2]) if len(argv) == 3 else 3
+
+    def load():
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+
+    load_s, doc = best_of(repeats, load)
+    dumps_s, text = best_of(repeats, lambda: json.dumps(doc, indent=4, ensure_ascii=False))
+    with open(path, encoding="utf-8", newline="") as f:
+        same = f.read() == text
+    print(f"songs: {len(doc['data'])}")
+    print(f"json.load: {load_s:.3f} s")
+    print(f"json.dumps(indent=4, ensure_ascii=False): {dumps_s:.3f} s")
+    print(f"dumps reproduces the file: {'yes' if same else 'no'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
