@@ -25,30 +25,33 @@ QString copy_with_metadata(const QString& source_path, const QString& backup_pat
     const QFileDevice::Permissions permissions =
         source.permissions() &
         ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) return failed(source_path, source.errorString());
-    source.close();
-
     // Written beside the target and renamed into place: a failed copy leaves no half backup,
     // and an earlier backup of the same second is replaced only by a complete one.
     QSaveFile backup(backup_path);
     backup.setDirectWriteFallback(false);
     if (!backup.open(QIODevice::WriteOnly)) return failed(backup_path, backup.errorString());
-    // Flushed here because commit() would not notice a failure of its own final flush.
-    if (backup.write(bytes) != bytes.size() || !backup.flush()) {
-        const QString reason = backup.errorString();
+    const auto give_up = [&](const QString& file, const QString& reason) {
         backup.cancelWriting();
-        return failed(backup_path, reason);
+        return failed(file, reason);
+    };
+    // Copied in pieces: a large table is not held a second time in memory during a save.
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(chunk.data(), chunk.size());
+        if (got < 0) return give_up(source_path, source.errorString());
+        if (got == 0) break;
+        if (backup.write(chunk.constData(), got) != got)
+            return give_up(backup_path, backup.errorString());
     }
+    source.close();
+    // Flushed here because commit() would not notice a failure of its own final flush.
+    if (!backup.flush()) return give_up(backup_path, backup.errorString());
     // Times and permissions go onto the temporary file after its last write (a later write
     // would move the modification time again); the rename keeps them.
     if (!backup.setFileTime(accessed, QFileDevice::FileAccessTime) ||
         !backup.setFileTime(modified, QFileDevice::FileModificationTime) ||
-        !backup.setPermissions(permissions)) {
-        const QString reason = backup.errorString();
-        backup.cancelWriting();
-        return failed(backup_path, reason);
-    }
+        !backup.setPermissions(permissions))
+        return give_up(backup_path, backup.errorString());
     if (!backup.commit()) return failed(backup_path, backup.errorString());
     return {};
 }

@@ -84,6 +84,17 @@ TEST_F(Backup, CopiesBytesTimesAndPermissions) {
     EXPECT_EQ(backups(), QStringList{"music_data_backup_20240305_070809.json"});
 }
 
+TEST_F(Backup, CopiesFilesOfAnySizeWhole) {
+    for (size_t size : {size_t(0), size_t(1), size_t(1) << 20, (size_t(2) << 20) + 17}) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) content[i] = char(i * 7 % 251);
+        write_bytes(db, content);
+        const QString made = backup_json(db, WHEN);
+        ASSERT_FALSE(made.isEmpty());
+        EXPECT_EQ(read_bytes(made), content) << size;
+    }
+}
+
 TEST_F(Backup, TwoWithinOneSecondLeaveOneCopyOfTheContentBeforeTheSecond) {
     write_bytes(db, "first");
     ASSERT_FALSE(backup_json(db, WHEN).isEmpty());
