@@ -109,7 +109,8 @@ std::int64_t to_int(const Value& value) {
 
 std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
     if (!entry.is_object()) throw ConversionError("the entry is " + shown(entry) + ", not an object");
-    const Value* id = entry.as_object().find("song_id");
+    static const Key song_id("song_id");
+    const Value* id = entry.as_object().find(song_id);
     if (!id) return missing_value;
     try {
         return to_int(*id);
