@@ -42,7 +42,9 @@ TEST(JsonWriter, DoublesInTheShortestFormThatReadsBack) {
     };
     for (const auto& [d, text] : cases) {
         EXPECT_EQ(to_json_text(Value(d)), text);
-        if (std::isfinite(d)) EXPECT_EQ(parse_json(text), Value(d)) << text;
+        if (std::isfinite(d)) {
+            EXPECT_EQ(parse_json(text), Value(d)) << text;
+        }
     }
 }
 
