@@ -9,13 +9,17 @@ import time
 
 
 def best_of(repeats, work):
-    """The fastest of several runs, in seconds, and the last result."""
-    best, result = float("inf"), None
+    """The fastest of several runs as (wall seconds, CPU seconds), and the last result.
+
+    CPU time is the fair figure on a busy machine; Google Benchmark reports both as well.
+    """
+    wall, cpu, result = float("inf"), float("inf"), None
     for _ in range(repeats):
-        start = time.perf_counter()
+        start_wall, start_cpu = time.perf_counter(), time.process_time()
         result = work()
-        best = min(best, time.perf_counter() - start)
-    return best, result
+        wall = min(wall, time.perf_counter() - start_wall)
+        cpu = min(cpu, time.process_time() - start_cpu)
+    return (wall, cpu), result
 
 
 def main(argv):
@@ -34,8 +38,8 @@ def main(argv):
     with open(path, encoding="utf-8", newline="") as f:
         same = f.read() == text
     print(f"songs: {len(doc['data'])}")
-    print(f"json.load: {load_s:.3f} s")
-    print(f"json.dumps(indent=4, ensure_ascii=False): {dumps_s:.3f} s")
+    print(f"json.load: {load_s[0]:.3f} s wall, {load_s[1]:.3f} s CPU")
+    print(f"json.dumps(indent=4, ensure_ascii=False): {dumps_s[0]:.3f} s wall, {dumps_s[1]:.3f} s CPU")
     print(f"dumps reproduces the file: {'yes' if same else 'no'}")
     return 0
 
