@@ -59,6 +59,7 @@ SongFilter::SongFilter(const std::vector<Value>& entries) : entries_(entries) { 
 
 void SongFilter::reset() {
     slots_.assign(entries_.size(), Slot{});
+    numbers_ready_ = 0;
     drop_orders();
 }
 
@@ -94,6 +95,7 @@ bool SongFilter::ensure_number(size_t pos, bool may_throw) {
         return false;
     }
     slot.number_ready = true;
+    ++numbers_ready_;
     return true;
 }
 
@@ -163,9 +165,18 @@ std::vector<size_t> SongFilter::rebuild(QStringView search, std::string_view sor
     std::vector<size_t> rows;
     if (const auto* order = presorted(key_index)) {
         rows.reserve(order->size());
-        for (std::uint32_t pos : *order)
-            if (matches(pos)) rows.push_back(pos);
-        for (size_t pos : rows) ensure_number(pos, true);
+        if (keyword.isEmpty()) {
+            rows.assign(order->begin(), order->end());
+        } else {
+            // Match in stored order (the haystacks lie in memory that way), then walk the
+            // presorted order over the small table of results.
+            matched_.assign(entries_.size(), 0);
+            for (size_t pos = 0; pos < entries_.size(); ++pos) matched_[pos] = matches(pos);
+            for (std::uint32_t pos : *order)
+                if (matched_[pos]) rows.push_back(pos);
+        }
+        if (numbers_ready_ != slots_.size())
+            for (size_t pos : rows) ensure_number(pos, true);
         return rows;
     }
 
@@ -181,6 +192,7 @@ std::vector<size_t> SongFilter::rebuild(QStringView search, std::string_view sor
 }
 
 void SongFilter::entry_changed(size_t pos) {
+    if (slots_[pos].number_ready) --numbers_ready_;
     slots_[pos] = Slot{};
     // Move the entry within each presorted order instead of sorting everything again: a
     // write-back happens on every row selection.
@@ -222,6 +234,7 @@ void SongFilter::entry_inserted(size_t pos) {
 }
 
 void SongFilter::entry_removed(size_t pos) {
+    if (slots_[pos].number_ready) --numbers_ready_;
     slots_.erase(slots_.begin() + std::ptrdiff_t(pos));
     for (auto& order : orders_) {
         if (!order) continue;

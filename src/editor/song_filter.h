@@ -71,6 +71,8 @@ private:
 
     const std::vector<Value>& entries_;
     std::vector<Slot> slots_;
+    size_t numbers_ready_ = 0;  // slots whose song number is converted
+    std::vector<std::uint8_t> matched_;  // per entry, reused by every rebuild
     std::array<std::optional<std::vector<std::uint32_t>>, SORT_KEYS.size()> orders_;
 };
 

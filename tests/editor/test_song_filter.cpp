@@ -16,6 +16,13 @@ Value bare(std::initializer_list<std::pair<std::string_view, Value>> members) {
     return Value(Object(members));
 }
 
+// "t3", "a1": built without operator+ on a literal, which GCC 12 warns about (-Wrestrict).
+std::string word(char prefix, unsigned n) {
+    std::string s = std::to_string(n);
+    s.insert(s.begin(), prefix);
+    return s;
+}
+
 std::vector<size_t> run(const std::vector<Value>& entries, const QString& search,
                         std::string_view key = "song_id_asc") {
     SongFilter filter(entries);
@@ -107,18 +114,18 @@ TEST(SongFilter, CacheFollowsEveryChange) {
     std::mt19937 rng(7);
     std::vector<Value> entries;
     for (int i = 0; i < 40; ++i)
-        entries.push_back(song(1000 + int(rng() % 10), "t" + std::to_string(rng() % 7),
-                               "a" + std::to_string(rng() % 5)));
+        entries.push_back(song(1000 + int(rng() % 10), word('t', rng() % 7),
+                               word('a', rng() % 5)));
     SongFilter cached(entries);
     const QString searches[] = {"", "t1", "100", "a2"};
     for (int step = 0; step < 300; ++step) {
         const int action = int(rng() % 3);
         if (action == 0 && !entries.empty()) {
             const size_t pos = rng() % entries.size();
-            entries[pos] = song(1000 + int(rng() % 10), "t" + std::to_string(rng() % 7));
+            entries[pos] = song(1000 + int(rng() % 10), word('t', rng() % 7));
             cached.entry_changed(pos);
         } else if (action == 1) {
-            entries.push_back(song(1000 + int(rng() % 10), "t" + std::to_string(rng() % 7)));
+            entries.push_back(song(1000 + int(rng() % 10), word('t', rng() % 7)));
             cached.entry_inserted(entries.size() - 1);
         } else if (!entries.empty()) {
             const size_t pos = rng() % entries.size();

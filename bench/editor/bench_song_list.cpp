@@ -1,0 +1,96 @@
+// The song list's cost per search keystroke, its first rebuild after Load, and start-up time.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <map>
+
+#include "common/generate_songs.h"
+#include "editor/app.h"
+#include "editor/dialogs.h"
+#include "editor/song_filter.h"
+
+namespace {
+
+// One generated database file per song count, written once into the temporary working dir.
+QString songs_file(size_t songs) {
+    static std::map<size_t, QString> files;
+    auto it = files.find(songs);
+    if (it != files.end()) return it->second;
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("songs_%1.json").arg(songs));
+    mde::bench::write_songs_file(path, songs);
+    return files[songs] = path;
+}
+
+// What typing a query does: every prefix is one keystroke, each rebuilding the list through
+// the window's own path (textChanged -> refresh_list: filter, sort, model reset, view).
+const QStringList QUERY_PREFIXES = {
+    QStringLiteral("夜"), QStringLiteral("夜桜"), QStringLiteral("夜桜 "), QStringLiteral("1"),
+    QStringLiteral("10"), QStringLiteral("104"), QStringLiteral("s"),  QStringLiteral("st"),
+    QStringLiteral("sta"), QStringLiteral("star"), QStringLiteral(""),
+};
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    const size_t songs = size_t(state.range(0));
+    const char* sort_keys[] = {"song_id_asc", "title_desc"};
+    mde::QtDialogs dialogs;
+    mde::App app(dialogs);
+    app.load_json(songs_file(songs));
+    app.sort_key = sort_keys[state.range(1)];
+    app.refresh_list();  // the first rebuild fills the caches; later keystrokes reuse them
+    qsizetype i = 0;
+    for (auto _ : state) {
+        app.search_var->setText(QUERY_PREFIXES[i++ % QUERY_PREFIXES.size()]);
+        benchmark::DoNotOptimize(app.filtered_indices.data());
+    }
+    state.SetLabel(sort_keys[state.range(1)]);
+}
+BENCHMARK(BM_SearchKeystroke)
+    ->ArgsProduct({{2000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The first list of a freshly loaded document: every haystack and song number is computed.
+void BM_FirstRebuild(benchmark::State& state) {
+    const mde::Document doc = mde::bench::generate_songs(size_t(state.range(0)));
+    for (auto _ : state) {
+        mde::SongFilter filter(doc.entries);
+        benchmark::DoNotOptimize(filter.rebuild(u"", "song_id_asc"));
+    }
+}
+BENCHMARK(BM_FirstRebuild)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// From constructing the window to its first row selected, with the last database reopened by
+// the deferred start-up step; the 200 ms and 100 ms delays are part of it.
+void BM_StartupToFirstRow(benchmark::State& state) {
+    const QString path = songs_file(size_t(state.range(0)));
+    mde::remember_last_json(path);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        mde::QtDialogs dialogs;
+        mde::App app(dialogs);
+        app.show();
+        while (app.selected_row() != 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (app.selected_row() != 0) state.SkipWithError("the first row was never selected");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_StartupToFirstRow)->Arg(2000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // app.log, config.json and the generated files stay out of the caller's directory.
+    QTemporaryDir work_dir;
+    if (!work_dir.isValid() || !QDir::setCurrent(work_dir.path())) return 2;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
