@@ -1,5 +1,6 @@
 // Strict JSON reading into the ordered value model, streamed through RapidJSON's SAX reader.
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -110,8 +111,13 @@ bool number_value(const char* str, size_t len, Value& out, std::string& error) {
         long long exponent = 0;
         if (e != std::string_view::npos) {
             std::string_view ex = text.substr(e + 1);
-            if (!ex.empty() && ex[0] == '+') ex.remove_prefix(1);
-            std::from_chars(ex.data(), ex.data() + ex.size(), exponent);
+            const bool exponent_negative = !ex.empty() && ex[0] == '-';
+            if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
+            // The exponent may have more digits than any integer holds; saturated far beyond
+            // the double range, it keeps its sign and the arithmetic below cannot overflow.
+            constexpr long long EXPONENT_CAP = 1LL << 40;
+            for (const char digit : ex) exponent = std::min(exponent * 10 + (digit - '0'), EXPONENT_CAP);
+            if (exponent_negative) exponent = -exponent;
         }
         const bool negative = !mantissa.empty() && mantissa[0] == '-';
         if (negative) mantissa.remove_prefix(1);
