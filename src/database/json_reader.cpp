@@ -1,6 +1,7 @@
 // Strict JSON reading into the ordered value model, streamed through RapidJSON's SAX reader.
 #include <QFile>
 #include <algorithm>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -170,7 +171,7 @@ public:
     }
     bool StartObject() {
         if (!enter()) return false;
-        Frame& f = stack_.emplace_back(Frame{true, Value(Object()), mde::Key(), {}});
+        Frame& f = stack_.emplace_back(Frame{true, Value(Object()), mde::Key(), {}, {}});
         f.value.as_object().reserve(size_hint(stack_.size()));
         return true;
     }
@@ -189,10 +190,14 @@ public:
     }
     bool StartArray() {
         if (!enter()) return false;
-        stack_.push_back(Frame{false, Value(Array()), mde::Key(), {}});
+        Frame& f = stack_.emplace_back(Frame{false, Value(Array()), mde::Key(), {}, {}});
+        f.value.as_array().reserve(size_hint(stack_.size()));
         return true;
     }
-    bool EndArray(rapidjson::SizeType) { return leave(); }
+    bool EndArray(rapidjson::SizeType) {
+        remember_size(stack_.size(), stack_.back().value.as_array().size());
+        return leave();
+    }
 
     Value take_root() { return std::move(root_); }
     const std::string& error() const { return error_; }
@@ -204,8 +209,12 @@ private:
         mde::Key pending_key;
         // Member positions by key, built only for objects with many members.
         std::unordered_map<const std::string*, size_t> index;
+        // Keys with small intern numbers seen in this object: most duplicate checks end here.
+        std::bitset<256> seen;
     };
-    static constexpr size_t INDEX_FROM = 32;
+    // Song entries hold about forty members: a linear scan of interned key pointers is cheaper
+    // there than any table. Only unusually wide objects get one.
+    static constexpr size_t INDEX_FROM = 128;
     static constexpr size_t HINT_DEPTHS = 8;
     static constexpr size_t HINT_MEMBERS = 64;
 
@@ -236,6 +245,12 @@ private:
         Object& obj = f.value.as_object();
         // A key named twice: the later value wins and keeps the first one's place.
         if (obj.size() < INDEX_FROM) {
+            const std::uint32_t id = f.pending_key.id();
+            if (id < f.seen.size() && !f.seen[id]) {
+                f.seen[id] = true;
+                obj.append(f.pending_key, std::move(v));
+                return true;
+            }
             if (Value* existing = obj.find(f.pending_key)) {
                 *existing = std::move(v);
                 return true;
@@ -263,18 +278,20 @@ private:
         return hint;
     }
 
+    // Sibling containers tend to have the same size (forty keys per entry, ten afp_data
+    // texts): reserving what the previous one at this depth held spares regrowth and slack.
     size_t size_hint(size_t depth) const {
-        return depth < HINT_DEPTHS ? object_sizes_[depth] : 0;
+        return depth < HINT_DEPTHS ? container_sizes_[depth] : 0;
     }
     void remember_size(size_t depth, size_t n) {
-        if (depth < HINT_DEPTHS) object_sizes_[depth] = std::min<size_t>(n, 256);
+        if (depth < HINT_DEPTHS) container_sizes_[depth] = std::min<size_t>(n, 256);
     }
 
     std::vector<Frame> stack_;
     Value root_;
     std::string error_;
     mde::Key key_hints_[HINT_DEPTHS][HINT_MEMBERS];
-    size_t object_sizes_[HINT_DEPTHS] = {};
+    size_t container_sizes_[HINT_DEPTHS] = {};
 };
 
 const char* reason_for(rapidjson::ParseErrorCode code) {

@@ -3,7 +3,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace mde {
 
@@ -14,12 +14,12 @@ struct KeyHash {
 };
 }  // namespace
 
-const std::string& Key::intern(std::string_view text) {
-    // Node-based set: element addresses stay valid as it grows. Documents are only read and
+const Key::Entry& Key::intern(std::string_view text) {
+    // Node-based map: element addresses stay valid as it grows. Documents are only read and
     // written on one thread at a time (the window's event loop, or one test).
-    static auto* pool = new std::unordered_set<std::string, KeyHash, std::equal_to<>>();
+    static auto* pool = new std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>>();
     auto it = pool->find(text);
-    if (it == pool->end()) it = pool->emplace(text).first;
+    if (it == pool->end()) it = pool->emplace(std::string(text), std::uint32_t(pool->size())).first;
     return *it;
 }
 

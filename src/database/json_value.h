@@ -14,15 +14,19 @@ namespace mde {
 // key is then one pointer. Comparing two keys compares pointers.
 class Key {
 public:
-    Key() : text_(&intern("")) {}
-    explicit Key(std::string_view text) : text_(&intern(text)) {}
-    const std::string& str() const { return *text_; }
-    std::string_view view() const { return *text_; }
-    friend bool operator==(const Key& a, const Key& b) { return a.text_ == b.text_; }
+    Key() : entry_(&intern("")) {}
+    explicit Key(std::string_view text) : entry_(&intern(text)) {}
+    const std::string& str() const { return entry_->first; }
+    std::string_view view() const { return entry_->first; }
+    // Small sequential number of the key in the intern table (the known keys come first), so
+    // a reader can keep a bit per key instead of searching.
+    std::uint32_t id() const { return entry_->second; }
+    friend bool operator==(const Key& a, const Key& b) { return a.entry_ == b.entry_; }
 
 private:
-    static const std::string& intern(std::string_view text);
-    const std::string* text_;
+    using Entry = std::pair<const std::string, std::uint32_t>;
+    static const Entry& intern(std::string_view text);
+    const Entry* entry_;
 };
 
 // An integer too long for 64 bits, kept as its decimal text ("-" and digits) so it is written

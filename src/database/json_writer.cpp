@@ -9,6 +9,14 @@
 namespace mde {
 namespace {
 
+// Bytes a string cannot hold as they are: the quotation mark, the backslash and controls.
+constexpr std::array<bool, 256> NEEDS_ESCAPE = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[size_t(c)] = true;
+    t['"'] = t['\\'] = true;
+    return t;
+}();
+
 class Writer {
 public:
     Writer(std::string& out, int indent, std::string_view eol)
@@ -46,7 +54,7 @@ public:
         size_t run = 0;
         for (size_t i = 0; i < s.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(s[i]);
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            if (!NEEDS_ESCAPE[c]) continue;
             out_.append(s.data() + run, i - run);
             run = i + 1;
             switch (c) {
