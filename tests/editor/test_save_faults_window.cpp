@@ -1,0 +1,166 @@
+// Save through the window when the disk will not take it: the dialog, and what stays on disk.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <functional>
+#include <map>
+
+#include "database/database.h"
+#include "database/file_size_limit.h"
+#include "log/log.h"
+#include "support_app.h"
+#include "test_support.h"
+
+namespace mde::test {
+namespace {
+
+// Name → bytes of every entry in a folder ("<dir>" for a directory), to compare before and after.
+std::map<QString, std::string> snapshot(const QString& dir) {
+    std::map<QString, std::string> out;
+    const QDir d(dir);
+    for (const QFileInfo& info : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot)) {
+        out[info.fileName()] = info.isDir() ? "<dir>" : read_bytes(info.filePath());
+    }
+    return out;
+}
+
+const QString EARLIER_BACKUP = QStringLiteral("music_data_backup_20240101_000000.json");
+
+class SaveFaultsWindow : public AppTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("db")));
+        folder = QDir::current().absoluteFilePath(QStringLiteral("db"));
+        std::vector<Value> songs;
+        for (int i = 0; i < 20; ++i) songs.push_back(song(1000 + i, "曲 " + std::to_string(i)));
+        path = write_db(QStringLiteral("db/music_data.json"), songs);
+        old_bytes = read_bytes(path);
+        // A backup from an earlier session, which no failure may touch.
+        write_bytes(folder + u'/' + EARLIER_BACKUP, "earlier backup");
+        start();
+        open(path);
+        // An edit the failed save must not lose from memory either.
+        app->entries[0].as_object().set("title", Value("編集した曲名"));
+        app->_dirty_flags = {1000};
+        dialogs.calls.clear();
+    }
+
+    // Runs Save and returns the reason of its one error dialog, after checking its wording.
+    std::string failed_save() {
+        app->cmd_save();
+        const auto errors = dialogs.errors();
+        EXPECT_EQ(errors.size(), 1u);
+        if (errors.empty()) return {};
+        EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
+        const QString prefix = QStringLiteral("保存に失敗しました。\n");
+        EXPECT_TRUE(errors[0].text.startsWith(prefix)) << errors[0].text.toStdString();
+        const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
+        EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
+        EXPECT_FALSE(log_has("[STATUS] 保存しました"));
+        // The document stays as it was in memory, and its path is still the one remembered.
+        EXPECT_EQ(app->json_path, path);
+        EXPECT_EQ(config_last_json(), path);
+        EXPECT_EQ(app->entries[0].as_object().find("title")->as_string(), "編集した曲名");
+        EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1000});
+        return reason;
+    }
+
+    QString folder, path;
+    std::string old_bytes;
+};
+
+TEST_F(SaveFaultsWindow, DirectoryInTheFilesPlace) {
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    const auto before = snapshot(folder);
+    const std::string reason = failed_save();
+    EXPECT_EQ(reason.rfind(path.toStdString() + ": ", 0), 0u) << reason;
+    EXPECT_GT(reason.size(), path.size() + 2u) << "the reason is missing";
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_TRUE(snapshot(path).empty());
+    // Something existed at the path, so a backup was tried; a directory cannot be copied.
+    bool backup_failed = false;
+    for (const std::string& line : log_lines())
+        backup_failed = backup_failed || line.rfind("[ERROR] backup failed: " + path.toStdString(), 0) == 0;
+    EXPECT_TRUE(backup_failed);
+}
+
+TEST_F(SaveFaultsWindow, FolderGone) {
+    const QString moved = folder + QStringLiteral("_moved");
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    const auto before = snapshot(moved);
+    const std::string reason = failed_save();
+    EXPECT_EQ(reason.rfind(path.toStdString() + ": ", 0), 0u) << reason;
+    EXPECT_GT(reason.size(), path.size() + 2u) << "the reason is missing";
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the folder was made again";
+    EXPECT_EQ(snapshot(moved), before);
+    EXPECT_EQ(read_bytes(moved + QStringLiteral("/music_data.json")), old_bytes);
+}
+
+#ifdef MDE_HAVE_FILE_SIZE_LIMIT
+// The disk fills while the new file is written: room for the backup, none for the new file.
+// The limit is lifted before the checks, and app.log and config.json stay far below it.
+TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
+    for (int i = 0; i < 40; ++i) app->entries.push_back(song(2000 + i, "追加 " + std::to_string(i)));
+    ASSERT_GT(serialize_document(app->data_ver, app->entries, LINE_ENDING).size(), 2 * old_bytes.size());
+    std::string reason;
+    {
+        FileSizeLimit limit(rlim_t(old_bytes.size() + 4096));
+        reason = failed_save();
+    }
+    EXPECT_EQ(reason.rfind(path.toStdString() + ": ", 0), 0u) << reason;
+    EXPECT_GT(reason.size(), path.size() + 2u) << "the reason is missing";
+    auto after = snapshot(folder);
+    EXPECT_EQ(after[QStringLiteral("music_data.json")], old_bytes);
+    EXPECT_EQ(after[EARLIER_BACKUP], "earlier backup");
+    after.erase(QStringLiteral("music_data.json"));
+    after.erase(EARLIER_BACKUP);
+    // What is left is the backup of this save, holding the file as it was; no temporary file.
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after.begin()->first.startsWith(QStringLiteral("music_data_backup_")));
+    EXPECT_EQ(after.begin()->second, old_bytes);
+}
+#endif
+
+// The backup cannot be made (its name is taken by a directory, whatever second the save
+// lands in): the failure is logged and the save goes on.
+TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = -1; s <= 10; ++s) ASSERT_TRUE(QDir().mkdir(backup_path_for(path, now.addSecs(s))));
+    app->cmd_save();
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(read_bytes(path), serialize_document(app->data_ver, app->entries, LINE_ENDING));
+    EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
+    const auto lines = log_lines();
+    const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("[ERROR] backup failed: ", 0) == 0;
+    });
+    ASSERT_NE(failed, lines.end());
+    const auto saved = std::find(lines.begin(), lines.end(), "[INFO] saved: " + path.toStdString());
+    EXPECT_TRUE(saved != lines.end() && saved > failed);
+    EXPECT_EQ(read_bytes(folder + u'/' + EARLIER_BACKUP), "earlier backup");
+    EXPECT_TRUE(app->_dirty_flags.empty());
+}
+
+// Where permissions bind (not for root), a read-only folder refuses the new file.
+TEST_F(SaveFaultsWindow, ReadOnlyFolder) {
+    const QFileDevice::Permissions open = QFile::permissions(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(folder, open);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    const auto before = snapshot(folder);
+    const std::string reason = failed_save();
+    QFile::setPermissions(folder, open);
+    EXPECT_EQ(reason.rfind(path.toStdString() + ": ", 0), 0u) << reason;
+    EXPECT_EQ(snapshot(folder), before);
+}
+
+}  // namespace
+}  // namespace mde::test
