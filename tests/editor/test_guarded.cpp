@@ -1,0 +1,37 @@
+// Failures that escape an event handler: written to standard error, and the window goes on.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "editor/guarded.h"
+#include "support_app.h"
+
+namespace mde::test {
+namespace {
+
+TEST(Guarded, WritesWhatEscapesAndReturns) {
+    testing::internal::CaptureStderr();
+    guarded([] { throw std::runtime_error("boom"); });
+    guarded([] { throw 42; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Exception in event handler: boom\nException in event handler: unknown error\n");
+}
+
+using GuardedApp = AppTest;
+
+// New catches nothing: a stored song number that is not an integer escapes its click.
+TEST_F(GuardedApp, AFailingCommandLeavesTheWindowRunning) {
+    start();
+    app->entries.push_back(Value(Object{{"song_id", Value("x")}}));
+    testing::internal::CaptureStderr();
+    QTest::mouseClick(app->btn_new, Qt::LeftButton);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Exception in event handler: "), std::string::npos) << err;
+    EXPECT_EQ(app->status_label->text(), QStringLiteral("準備完了"));
+    app->entries.clear();
+    QTest::mouseClick(app->btn_new, Qt::LeftButton);
+    EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1000"));
+}
+
+}  // namespace
+}  // namespace mde::test
