@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "database/database.h"
+#include "database/write_all.h"
 #include "log/log.h"
 
 namespace mde {
@@ -29,7 +30,8 @@ QString copy_with_metadata(const QString& source_path, const QString& backup_pat
     // and an earlier backup of the same second is replaced only by a complete one.
     QSaveFile backup(backup_path);
     backup.setDirectWriteFallback(false);
-    if (!backup.open(QIODevice::WriteOnly)) return failed(backup_path, backup.errorString());
+    if (!backup.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(backup_path, backup.errorString());
     const auto give_up = [&](const QString& file, const QString& reason) {
         backup.cancelWriting();
         return failed(file, reason);
@@ -40,7 +42,7 @@ QString copy_with_metadata(const QString& source_path, const QString& backup_pat
         const qint64 got = source.read(chunk.data(), chunk.size());
         if (got < 0) return give_up(source_path, source.errorString());
         if (got == 0) break;
-        if (backup.write(chunk.constData(), got) != got)
+        if (!write_all(backup, chunk.constData(), got))
             return give_up(backup_path, backup.errorString());
     }
     source.close();

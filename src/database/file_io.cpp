@@ -2,6 +2,7 @@
 #include <QSaveFile>
 
 #include "database/database.h"
+#include "database/write_all.h"
 #include "log/log.h"
 
 namespace mde {
@@ -18,10 +19,11 @@ namespace {
 void write_file_atomically(const QString& path, std::string_view bytes) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) io_failure(path, file.errorString());
-    // The explicit flush matters: commit() flushes the last buffered bytes itself but does not
-    // look at the outcome, so a full disk there would rename a truncated file into place.
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) io_failure(path, file.errorString());
+    // Unbuffered, every byte reaches the system inside write_all, where a full disk is caught
+    // with its reason. The flush stays: commit() does not look at the outcome of its own, so a
+    // buffered tail failing there would rename a truncated file into place.
+    if (!write_all(file, bytes.data(), qint64(bytes.size())) || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         io_failure(path, reason);

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,8 +145,8 @@ TEST_F(SaveFaults, WriteCutShortLeavesThePreviousFileAndNoTemporaryFile) {
         const ChildOutcome out =
             run_with_file_size_limit(limit, [&] { write_json(path, Value(32), entries); });
         ASSERT_TRUE(out.threw);
-        EXPECT_TRUE(starts_with(out.message, path.toStdString() + ": ")) << out.message;
-        EXPECT_GT(out.message.size(), path.size() + 2) << "the reason is missing";
+        // The system's own reason, also when the disk filled up part way through a write.
+        EXPECT_EQ(out.message, path.toStdString() + ": " + std::strerror(EFBIG));
         EXPECT_EQ(read_bytes(path), before);
         EXPECT_EQ(modified(path), before_time);
         EXPECT_EQ(folder(dir.path()), QStringList{"music_data.json"});
@@ -173,7 +175,7 @@ TEST_F(SaveFaults, FullDiskDuringTheWholeSave) {
     // Room for the backup but not for the new file: the backup holds the old content.
     ChildOutcome out = run_with_file_size_limit(rlim_t(before.size()), save);
     ASSERT_TRUE(out.threw);
-    EXPECT_TRUE(starts_with(out.message, path.toStdString() + ": ")) << out.message;
+    EXPECT_EQ(out.message, path.toStdString() + ": " + std::strerror(EFBIG));
     EXPECT_EQ(out.log, std::vector<std::string>{"[INFO] backup created: " + backup.toStdString()});
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_EQ(read_bytes(backup), before);
@@ -186,9 +188,9 @@ TEST_F(SaveFaults, FullDiskDuringTheWholeSave) {
     write_bytes(backup, "earlier backup");
     out = run_with_file_size_limit(rlim_t(before.size() / 2), save);
     ASSERT_TRUE(out.threw);
-    ASSERT_EQ(out.log.size(), 1u);
-    EXPECT_TRUE(starts_with(out.log[0], "[ERROR] backup failed: " + backup.toStdString() + ": "))
-        << out.log[0];
+    EXPECT_EQ(out.message, path.toStdString() + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(out.log, std::vector<std::string>{"[ERROR] backup failed: " + backup.toStdString() +
+                                                ": " + std::strerror(EFBIG)});
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_EQ(read_bytes(backup), "earlier backup");
     EXPECT_EQ(folder(dir.path()),

@@ -20,6 +20,9 @@ const QStringList ACCEPTED_BY_THE_FORMAT = {
 class OpenBadInput : public AppTest {
 protected:
     void SetUp() override {
+        // The tests of one process share its working directory: each starts from a clean one.
+        QFile::remove(QStringLiteral("app.log"));
+        QFile::remove(QStringLiteral("config.json"));
         const QString first = write_db(QStringLiteral("open.json"),
                                        {song(1000, "開いている曲"), song(1001, "second")});
         start();
@@ -100,7 +103,7 @@ TEST_F(OpenBadInput, BinaryAndMisencodedFiles) {
     }
     // Neither a file that is not there nor a directory can be read.
     expect_refused(QDir::current().absoluteFilePath(QStringLiteral("missing.json")));
-    ASSERT_TRUE(QDir().mkdir(QStringLiteral("folder.json")));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("folder.json")));
     expect_refused(QDir::current().absoluteFilePath(QStringLiteral("folder.json")));
 }
 

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -32,11 +35,14 @@ const QString EARLIER_BACKUP = QStringLiteral("music_data_backup_20240101_000000
 class SaveFaultsWindow : public AppTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(QStringLiteral("db")));
-        folder = QDir::current().absoluteFilePath(QStringLiteral("db"));
+        // The tests of one process share its working directory: each starts from a clean one.
+        QFile::remove(QStringLiteral("app.log"));
+        QFile::remove(QStringLiteral("config.json"));
+        ASSERT_TRUE(db_dir.isValid());
+        folder = db_dir.path();
         std::vector<Value> songs;
         for (int i = 0; i < 20; ++i) songs.push_back(song(1000 + i, "曲 " + std::to_string(i)));
-        path = write_db(QStringLiteral("db/music_data.json"), songs);
+        path = write_db(folder + QStringLiteral("/music_data.json"), songs);
         old_bytes = read_bytes(path);
         // A backup from an earlier session, which no failure may touch.
         write_bytes(folder + u'/' + EARLIER_BACKUP, "earlier backup");
@@ -68,6 +74,7 @@ protected:
         return reason;
     }
 
+    QTemporaryDir db_dir{QDir::current().absoluteFilePath(QStringLiteral("db_XXXXXX"))};
     QString folder, path;
     std::string old_bytes;
 };
@@ -111,8 +118,7 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
         FileSizeLimit limit(rlim_t(old_bytes.size() + 4096));
         reason = failed_save();
     }
-    EXPECT_EQ(reason.rfind(path.toStdString() + ": ", 0), 0u) << reason;
-    EXPECT_GT(reason.size(), path.size() + 2u) << "the reason is missing";
+    EXPECT_EQ(reason, path.toStdString() + ": " + std::strerror(EFBIG));
     auto after = snapshot(folder);
     EXPECT_EQ(after[QStringLiteral("music_data.json")], old_bytes);
     EXPECT_EQ(after[EARLIER_BACKUP], "earlier backup");
