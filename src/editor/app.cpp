@@ -258,7 +258,13 @@ void App::status(const QString& text) {
 }
 
 void App::update_next_id_label() {
-    next_id_label->setText(NEXT_ID_PREFIX + QString::number(suggest_next_id(entries)));
+    // A table whose largest number is the largest integer has no next one; the label says so
+    // instead of failing a Load or Delete that has already changed the document.
+    try {
+        next_id_label->setText(NEXT_ID_PREFIX + QString::number(suggest_next_id(entries)));
+    } catch (const ConversionError&) {
+        next_id_label->setText(NEXT_ID_NONE);
+    }
 }
 
 void App::_add_tooltips() {

@@ -55,6 +55,16 @@ TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
                   json_quote(path.toStdString()) + "\n}");
 }
 
+TEST_F(DocumentTest, LargestPossibleSongNumberLoadsWithoutANextNumber) {
+    const QString path = write_db("top.json", {song(1000, "A"), song(INT64_MAX, "top")});
+    start();
+    dialogs.open_answers.push_back(path);
+    app->cmd_open();
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(app->entries.size(), 2u);
+    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: -"));
+}
+
 // Every refusal keeps the open document, its list and its path.
 TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
     const QString first = write_db("first.json", {song(1000, "keep")});
