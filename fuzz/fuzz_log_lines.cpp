@@ -1,6 +1,7 @@
 // Fuzzes the log's line counter against Qt's UTF-8 decoder as an independent reference.
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,9 @@ namespace {
 // Lines of the decoded text: LF, CR and CR LF end one, a last line counts when something of it
 // decodes. Qt marks what it cannot decode with U+FFFD; a real U+FFFD is the bytes EF BF BD.
 int reference_count(std::string_view bytes) {
-    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    // A leading byte-order mark is a character of the text here, not a mark to skip.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     int lines = 0;
     qsizetype last_start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
