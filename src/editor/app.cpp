@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "database/database.h"
+#include "editor/bms_drop.h"
 #include "editor/dialogs.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
@@ -160,9 +161,12 @@ QWidget* App::_build_main_area() {
     form_grid->setVerticalSpacing(0);
     _build_form();
     form_grid->addWidget(_build_button_bar(), 21, 0, 1, 4);
-    dnd_label = new QLabel(DND_HINT);
-    dnd_label->setStyleSheet(QStringLiteral("color: #666;"));
+    // A drop target only once the deferred start-up step has enabled it.
+    dnd_label = new FileDropLabel;
+    style_hint_label(dnd_label);
     dnd_label->setContentsMargins(0, 6, 0, 6);
+    connect(dnd_label, &FileDropLabel::files_dropped, this,
+            [this](const QStringList& paths) { guarded([&] { on_drop_files(paths); }); });
     form_grid->addWidget(dnd_label, 22, 0, 1, 4, Qt::AlignLeft);
     next_id_label = new QLabel(NEXT_ID_NONE);
     form_grid->addWidget(next_id_label, 23, 0, 1, 4, Qt::AlignLeft);
@@ -190,18 +194,9 @@ QWidget* App::_build_button_bar() {
     btn_sort_id = make_button(BTN_SORT_ID);
     btn_save_json = make_button(BTN_SAVE_JSON);
 
-    frame_bms_drop = new QLabel(BMS_DROP_TEXT);
-    frame_bms_drop->setFrameStyle(QFrame::Box | QFrame::Raised);
-    frame_bms_drop->setLineWidth(1);
-    frame_bms_drop->setMidLineWidth(1);
-    frame_bms_drop->setAutoFillBackground(true);
-    QPalette palette = frame_bms_drop->palette();
-    palette.setColor(QPalette::Window, QColor(0xf0, 0xf0, 0xf0));
-    frame_bms_drop->setPalette(palette);
-    frame_bms_drop->setAlignment(Qt::AlignCenter);
-    const QFontMetrics fm = frame_bms_drop->fontMetrics();
-    frame_bms_drop->setFixedSize(fm.horizontalAdvance(QLatin1Char('0')) * 40 + 4,
-                                 fm.lineSpacing() * 4 + 4);
+    frame_bms_drop = new FileDropLabel;
+    style_bms_drop_box(frame_bms_drop);
+    frame_bms_drop->set_drop_enabled(TK_DND_AVAILABLE);
 
     const auto add = [row](QWidget* w, int padding) {
         row->addSpacing(padding);
@@ -221,6 +216,10 @@ QWidget* App::_build_button_bar() {
     connect(btn_delete, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_delete));
     connect(btn_sort_id, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_sort_by_id));
     connect(btn_save_json, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_save));
+    connect(frame_bms_drop, &FileDropLabel::clicked, this,
+            guarded_slot(this, &App::_bms_pick_file));
+    connect(frame_bms_drop, &FileDropLabel::files_dropped, this,
+            [this](const QStringList& paths) { guarded([&] { _bms_handle_drop(paths); }); });
     return bar;
 }
 
@@ -237,6 +236,7 @@ void App::_build_status_bar() {
     box->setContentsMargins(8, 0, 8, 0);
     box->addWidget(open_log_btn);
     bar->addPermanentWidget(log_button_box);
+    connect(open_log_btn, &QPushButton::clicked, this, guarded_slot(this, &App::_open_log));
 }
 
 void App::showEvent(QShowEvent* event) {

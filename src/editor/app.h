@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "database/json_value.h"
+#include "editor/bms_drop.h"
+#include "editor/log_viewer.h"
 #include "editor/song_filter.h"
 
 class QAction;
@@ -75,6 +78,16 @@ public:
     void after_save_refresh_select(std::int64_t song_id);
     void cmd_delete();
 
+    // BMS import: the drop box (click or drop) and the hint label (drop).
+    void _bms_pick_file();
+    void _bms_handle_drop(const QStringList& paths);
+    void _bms_apply_file(const QString& path);
+    void on_drop_files(const QStringList& paths);
+    void apply_bms(const QString& path);
+
+    // The two steps of the log viewer; the real ones by default, tests watch which ran.
+    void set_log_openers(DesktopOpen desktop_open, RunProgram run_program);
+
     void status(const QString& text);
     void update_next_id_label();
 
@@ -124,10 +137,10 @@ public:
     QPushButton* btn_new = nullptr;
     QPushButton* btn_save_one = nullptr;
     QPushButton* btn_delete = nullptr;
-    QLabel* frame_bms_drop = nullptr;
+    FileDropLabel* frame_bms_drop = nullptr;
     QPushButton* btn_sort_id = nullptr;
     QPushButton* btn_save_json = nullptr;
-    QLabel* dnd_label = nullptr;
+    FileDropLabel* dnd_label = nullptr;
     QLabel* next_id_label = nullptr;
     QLabel* status_label = nullptr;
     QPushButton* open_log_btn = nullptr;
@@ -150,6 +163,7 @@ private:
     void _attach_tooltips();
     void enable_dnd_if_possible();
     void _reopen_last_json();
+    void _open_log();
 
     void _select_first_row();
     // Selects a row without delivering the selection event; -1 clears the selection.
@@ -168,6 +182,8 @@ private:
     QTimer* first_row_timer_ = nullptr;
     bool selection_event_muted_ = false;
     bool split_ratio_applied_ = false;
+    DesktopOpen log_desktop_open_ = open_with_desktop;
+    RunProgram log_run_program_ = run_program_and_wait;
 };
 
 }  // namespace mde

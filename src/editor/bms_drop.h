@@ -13,6 +13,10 @@ class QMouseEvent;
 
 namespace mde {
 
+// File drops are Qt's own drag and drop, present on every platform: the window is drop-capable
+// from the start and the drop-support check at start-up has nothing to load.
+inline constexpr bool TK_DND_AVAILABLE = true;
+
 // Window texts of the BMS import, byte for byte; the window's wiring and the tests share them.
 inline constexpr const char* BMS_DROP_BOX_TEXT =
     "🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）";

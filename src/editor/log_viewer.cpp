@@ -46,8 +46,8 @@ void open_log(const DesktopOpen& desktop_open, const RunProgram& run_program) {
     }
 }
 
-void open_log() {
-    open_log([](const QUrl& url) { return QDesktopServices::openUrl(url); }, run_program_and_wait);
-}
+bool open_with_desktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void open_log() { open_log(open_with_desktop, run_program_and_wait); }
 
 }  // namespace mde

@@ -13,6 +13,9 @@ using DesktopOpen = std::function<bool(const QUrl& url)>;
 // Runs a program with an argument list and returns when it has finished.
 using RunProgram = std::function<void(const QString& program, const QStringList& arguments)>;
 
+// The desktop's own opener (QDesktopServices), the first step of open_log().
+bool open_with_desktop(const QUrl& url);
+
 // The command run when the desktop cannot open the log: "open" on macOS, "xdg-open" on every
 // other system, Windows included.
 QString log_fallback_program();

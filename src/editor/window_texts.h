@@ -22,9 +22,6 @@ inline const QString BTN_DELETE = QStringLiteral("曲データの削除");
 inline const QString BTN_SORT_ID = QStringLiteral("song_idで並び替え");
 inline const QString BTN_SAVE_JSON = QStringLiteral("JSONを保存");
 inline const QString BTN_OPEN_LOG = QStringLiteral("ログを開く");
-inline const QString BMS_DROP_TEXT =
-    QStringLiteral("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）");
-inline const QString DND_HINT = QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）");
 inline const QString NEXT_ID_PREFIX = QStringLiteral("次の空き song_id: ");
 inline const QString NEXT_ID_NONE = QStringLiteral("次の空き song_id: -");
 inline const QString SONG_LIST_NAME = QStringLiteral("曲一覧");

@@ -63,7 +63,8 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
 
     EXPECT_EQ(app->frame_bms_drop->text(),
               QStringLiteral("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）"));
-    EXPECT_EQ(app->dnd_label->text(), QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）"));
+    // After the deferred start-up step the hint label takes drops.
+    EXPECT_EQ(app->dnd_label->text(), QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: -"));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("準備完了"));
     EXPECT_EQ(app->status_var, QStringLiteral("準備完了"));

@@ -1,0 +1,320 @@
+// BMS import in the window: picking, drops on the drop box and on the hint label, and how the
+// header values reach the selected or the new song.
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "database/database.h"
+#include "editor/bms_drop.h"
+#include "editor/form_field.h"
+#include "support_app.h"
+#include "test_support.h"
+
+namespace mde::test {
+namespace {
+
+QString fixture(const char* name) {
+    return QFileInfo(test_data(QString::fromUtf8("bms_drop/") + name)).absoluteFilePath();
+}
+QString in_work_dir(const char* name) { return QDir::current().absoluteFilePath(name); }
+
+// A drag of the paths as file URLs, then the drop, as the desktop delivers them. Returns
+// whether the target accepted the drag on entering.
+bool drop_paths(QWidget* target, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
+    mime.setUrls(urls);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return enter.isAccepted();
+}
+
+struct FormTexts {
+    QString title, title_ascii, genre, artist;
+    friend bool operator==(const FormTexts&, const FormTexts&) = default;
+};
+void PrintTo(const FormTexts& f, std::ostream* os) {
+    *os << '{' << f.title.toStdString() << " | " << f.title_ascii.toStdString() << " | "
+        << f.genre.toStdString() << " | " << f.artist.toStdString() << '}';
+}
+
+class BmsImportTest : public AppTest {
+protected:
+    FormTexts form() const {
+        return {app->field_text("title"), app->field_text("title_ascii"), app->field_text("genre"),
+                app->field_text("artist")};
+    }
+    void set_form(const FormTexts& f) {
+        app->set_field("title", f.title);
+        app->set_field("title_ascii", f.title_ascii);
+        app->set_field("genre", f.genre);
+        app->set_field("artist", f.artist);
+    }
+    // Log lines written since the given count.
+    static std::vector<std::string> log_since(size_t count) {
+        const auto lines = log_lines();
+        return {lines.begin() + std::ptrdiff_t(std::min(count, lines.size())), lines.end()};
+    }
+    static std::string u8(const QString& s) { return s.toStdString(); }
+};
+
+const FormTexts KEPT{"kept title", "kept ascii", "kept genre", "kept artist"};
+
+// One drop on one target: the form, the status line and the log lines it leaves.
+struct Outcome {
+    FormTexts form;
+    QString status;                 // the status before the drop when nothing was imported
+    std::vector<std::string> logs;  // a line ending in "*" matches by its prefix
+};
+
+void expect_logs(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (!want[i].empty() && want[i].back() == '*')
+            EXPECT_EQ(got[i].rfind(want[i].substr(0, want[i].size() - 1), 0), 0u) << got[i];
+        else
+            EXPECT_EQ(got[i], want[i]);
+    }
+}
+
+TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
+    start();
+    const QString full_bms = write_text("full.bms", "#TITLE Full\r\n#GENRE FG\r\n#ARTIST FA\r\n");
+    const QString empty_bms = write_text("empty.bms", "*PLAYER 1\r\n#BPM 120\r\n");
+    const QString gone = in_work_dir("gone.bms");
+    const QString title_only = fixture("title_only.bms");
+    const std::string box_status = "BMS情報を読み込みました：";
+    const std::string label_status = "BMSからタイトル/ジャンル/アーティストを取り込みました";
+    const QString before = QStringLiteral("before");
+    const FormTexts drop_title{"Drop Title", "Drop Title", "Drop Genre", "Drop Artist"};
+
+    struct Case {
+        const char* what;
+        QStringList paths;
+        Outcome box;
+        Outcome label;
+    };
+    const Case cases[] = {
+        {"upper-case .BME: the box only",
+         {fixture("readme.txt"), fixture("full_header.BME")},
+         {drop_title,
+          QStringLiteral("BMS情報を読み込みました：") + "full_header.BME",
+          {"[STATUS] " + box_status + "full_header.BME"}},
+         {KEPT, before, {}}},
+        {"three files, only the second .bml",
+         {fixture("readme.txt"), fixture("long_chart.bml"), in_work_dir("clip.wav")},
+         {{"Long Title", "Long Title", "Long Genre", "Long Artist"},
+          QStringLiteral("BMS情報を読み込みました：") + "long_chart.bml",
+          {"[STATUS] " + box_status + "long_chart.bml"}},
+         {KEPT, before, {}}},
+        {"a .bms that is gone: the box tries it, the label skips it",
+         {gone},
+         {KEPT,
+          QStringLiteral("BMS情報を読み込みました：") + "gone.bms",
+          {"[WARN] BMS parse failed: cannot open *", "[STATUS] " + box_status + "gone.bms"}},
+         {KEPT, before, {}}},
+        {"title only: the other fields keep their text",
+         {title_only},
+         {{"Title Only", "Title Only", "kept genre", "kept artist"},
+          QStringLiteral("BMS情報を読み込みました：") + "title_only.bms",
+          {"[STATUS] " + box_status + "title_only.bms"}},
+         {{"Title Only", "Title Only", "kept genre", "kept artist"},
+          QStringLiteral("BMSからタイトル/ジャンル/アーティストを取り込みました"),
+          {"[WARN] BMS GENRE not found: " + u8(title_only),
+           "[WARN] BMS ARTIST not found: " + u8(title_only), "[STATUS] " + label_status}}},
+        {"the label goes past a missing .bms to a real one",
+         {gone, full_bms},
+         {KEPT,
+          QStringLiteral("BMS情報を読み込みました：") + "gone.bms",
+          {"[WARN] BMS parse failed: cannot open *", "[STATUS] " + box_status + "gone.bms"}},
+         {{"Full", "Full", "FG", "FA"},
+          QStringLiteral("BMSからタイトル/ジャンル/アーティストを取り込みました"),
+          {"[STATUS] " + label_status}}},
+        {"a header with none of the three: all three WARN lines",
+         {empty_bms},
+         {KEPT,
+          QStringLiteral("BMS情報を読み込みました：") + "empty.bms",
+          {"[STATUS] " + box_status + "empty.bms"}},
+         {KEPT,
+          QStringLiteral("BMSからタイトル/ジャンル/アーティストを取り込みました"),
+          {"[WARN] BMS TITLE not found: " + u8(empty_bms),
+           "[WARN] BMS GENRE not found: " + u8(empty_bms),
+           "[WARN] BMS ARTIST not found: " + u8(empty_bms), "[STATUS] " + label_status}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::pair<QWidget*, const Outcome*> targets[] = {{app->frame_bms_drop, &c.box},
+                                                               {app->dnd_label, &c.label}};
+        for (const auto& [target, want] : targets) {
+            SCOPED_TRACE(target == app->dnd_label ? "hint label" : "drop box");
+            set_form(KEPT);
+            app->status(before);
+            const size_t logged = log_lines().size();
+            EXPECT_TRUE(drop_paths(target, c.paths));
+            EXPECT_EQ(form(), want->form);
+            EXPECT_EQ(app->status_var, want->status);
+            EXPECT_EQ(app->status_label->text(), want->status);
+            expect_logs(log_since(logged), want->logs);
+        }
+    }
+}
+
+TEST_F(BmsImportTest, OnlyLocalFilesAreTakenByEitherTarget) {
+    start();
+    set_form(KEPT);
+    for (QWidget* target :
+         {static_cast<QWidget*>(app->frame_bms_drop), static_cast<QWidget*>(app->dnd_label)}) {
+        QMimeData mime;
+        mime.setText(fixture("title_only.bms"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QMimeData remote;
+        remote.setUrls({QUrl(QStringLiteral("https://example.org/chart.bms"))});
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    }
+    EXPECT_EQ(form(), KEPT);
+    EXPECT_EQ(app->status_var, QStringLiteral("準備完了"));
+}
+
+TEST_F(BmsImportTest, PickingAsksWithItsTitleAndFiltersAndCancelChangesNothing) {
+    start();
+    set_form(KEPT);
+    const size_t logged = log_lines().size();
+    QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("BMS / BME / BML を選択"));
+    EXPECT_EQ(dialogs.calls[0].filters,
+              QStringLiteral("BMS/BME/BML (*.bms *.bme *.bml);;すべて (*.*)"));
+    EXPECT_EQ(form(), KEPT);
+    EXPECT_EQ(app->status_var, QStringLiteral("準備完了"));
+    EXPECT_TRUE(log_since(logged).empty());
+
+    dialogs.open_answers.push_back(fixture("full_header.BME"));
+    QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton);
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(form(), (FormTexts{"Drop Title", "Drop Title", "Drop Genre", "Drop Artist"}));
+    EXPECT_EQ(app->status_var, QStringLiteral("BMS情報を読み込みました：full_header.BME"));
+}
+
+// The header fills the song whose row is selected: it gets the dirty mark, keeps its row, and
+// Save one then updates it. Also when the header holds the values the song already has.
+TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
+    const QString path = write_db("songs.json", {song(1000, "Alpha"), song(1002, "Beta")});
+    const QString same = write_text("same.bms", "#TITLE Beta\n#GENRE genre\n#ARTIST art\n");
+    const QString same_bme = write_text("same.bme", "#TITLE Beta\n#GENRE genre\n#ARTIST art\n");
+    struct Case {
+        const char* what;
+        bool label;
+        QString file;
+        FormTexts want;
+    } cases[] = {
+        {"drop box",
+         false,
+         fixture("full_header.BME"),
+         {"Drop Title", "Drop Title", "Drop Genre", "Drop Artist"}},
+        {"hint label, a Shift_JIS header",
+         true,
+         write_text("sjis.bms",
+                    "#TITLE \x8b\xc8\n#GENRE \x83\x57\x83\x83\x83\x93\x83\x8b\n"
+                    "#ARTIST \x90\x6c\n"),
+         {"曲", "曲", "ジャンル", "人"}},
+        {"drop box, values unchanged", false, same_bme, {"Beta", "Beta", "genre", "art"}},
+        {"hint label, values unchanged", true, same, {"Beta", "Beta", "genre", "art"}},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->_dirty_flags.clear();
+        open(path);
+        click_row(1);
+        ASSERT_TRUE(app->_dirty_flags.empty());
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(drop_paths(c.label ? static_cast<QWidget*>(app->dnd_label)
+                                       : static_cast<QWidget*>(app->frame_bms_drop),
+                               {c.file}));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no selection event
+        EXPECT_EQ(form(), c.want);
+        EXPECT_EQ(app->selected_row(), 1);
+        EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1002});
+        EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));  // the stored title until Save one
+
+        app->cmd_save_one();
+        EXPECT_TRUE(dialogs.errors().empty());
+        EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
+        ASSERT_EQ(app->entries.size(), 2u);
+        const Object& saved = app->entries[1].as_object();
+        EXPECT_EQ(*saved.find("song_id"), Value(1002));
+        EXPECT_EQ(*saved.find("title"), Value(c.want.title.toStdString()));
+        EXPECT_EQ(*saved.find("title_ascii"), Value(c.want.title_ascii.toStdString()));
+        EXPECT_EQ(*saved.find("genre"), Value(c.want.genre.toStdString()));
+        EXPECT_EQ(*saved.find("artist"), Value(c.want.artist.toStdString()));
+        EXPECT_EQ(app->entries[0], song(1000, "Alpha"));
+    }
+}
+
+TEST_F(BmsImportTest, AfterNewTheImportFillsTheNewSong) {
+    const QString path = write_db("songs.json", {song(1000, "Alpha"), song(1002, "Beta")});
+    start();
+    open(path);
+    click_row(0);
+    app->cmd_new();
+    dialogs.open_answers.push_back(fixture("long_chart.bml"));
+    app->_bms_pick_file();
+    EXPECT_EQ(app->selected_row(), -1);
+    EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
+    app->set_field("bga_filename", QStringLiteral("long"));
+    app->cmd_save_one();
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(app->status_var, QStringLiteral("1曲を追加しました"));
+    ASSERT_EQ(app->entries.size(), 3u);
+    EXPECT_EQ(app->entries[0], song(1000, "Alpha"));
+    const Object& added = app->entries[2].as_object();
+    EXPECT_EQ(*added.find("song_id"), Value(1003));
+    EXPECT_EQ(*added.find("title"), Value("Long Title"));
+    EXPECT_EQ(*added.find("title_ascii"), Value("Long Title"));
+    EXPECT_EQ(*added.find("genre"), Value("Long Genre"));
+    EXPECT_EQ(*added.find("artist"), Value("Long Artist"));
+}
+
+// Before the deferred start-up step only the drop box takes drops; the step enables the label.
+TEST_F(BmsImportTest, TheHintLabelTakesDropsOnlyFromTheDeferredStep) {
+    QFile::remove(QStringLiteral("app.log"));
+    // No event is processed until wait_until below, so the deferred step cannot have run.
+    app = std::make_unique<App>(dialogs);
+    EXPECT_EQ(app->dnd_label->text(),
+              QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）"));
+    EXPECT_FALSE(app->dnd_label->acceptDrops());
+    EXPECT_TRUE(app->frame_bms_drop->acceptDrops());
+    const QStringList chart = {write_text("early.bms", "#TITLE Early\n")};
+    EXPECT_FALSE(drop_paths(app->dnd_label, chart));
+    EXPECT_EQ(app->field_text("title"), QString());
+    EXPECT_TRUE(drop_paths(app->frame_bms_drop, chart));
+    EXPECT_EQ(app->field_text("title"), QStringLiteral("Early"));
+
+    ASSERT_TRUE(wait_until([] { return log_has("[INFO] App started"); }));
+    EXPECT_EQ(app->dnd_label->text(), QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
+    EXPECT_TRUE(app->dnd_label->acceptDrops());
+    const auto lines = log_lines();
+    const auto enabled = std::find(lines.begin(), lines.end(), "[INFO] tkdnd: enabled");
+    ASSERT_NE(enabled, lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[INFO] tkdnd: enabled"), 1);
+    EXPECT_LT(enabled, std::find(lines.begin(), lines.end(), "[INFO] App started"));
+    app->set_field("title", QString());
+    EXPECT_TRUE(drop_paths(app->dnd_label, chart));
+    EXPECT_EQ(app->field_text("title"), QStringLiteral("Early"));
+}
+
+}  // namespace
+}  // namespace mde::test
