@@ -49,6 +49,8 @@ void PrintTo(const FormTexts& f, std::ostream* os) {
 
 class BmsImportTest : public AppTest {
 protected:
+    // A fresh log each test: start() knows the start-up step has run by the log's last line.
+    void SetUp() override { QFile::remove(QStringLiteral("app.log")); }
     FormTexts form() const {
         return {app->field_text("title"), app->field_text("title_ascii"), app->field_text("genre"),
                 app->field_text("artist")};
@@ -290,7 +292,6 @@ TEST_F(BmsImportTest, AfterNewTheImportFillsTheNewSong) {
 
 // Before the deferred start-up step only the drop box takes drops; the step enables the label.
 TEST_F(BmsImportTest, TheHintLabelTakesDropsOnlyFromTheDeferredStep) {
-    QFile::remove(QStringLiteral("app.log"));
     // No event is processed until wait_until below, so the deferred step cannot have run.
     app = std::make_unique<App>(dialogs);
     EXPECT_EQ(app->dnd_label->text(),

@@ -1,0 +1,194 @@
+// The window's aids: which widgets get tooltips and from when, where they open, and the log button.
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <map>
+
+#include "editor/form_field.h"
+#include "editor/tooltip_helper.h"
+#include "support_app.h"
+
+namespace mde::test {
+namespace {
+
+void enter(QWidget* w) {
+    QEnterEvent ev(QPointF(2, 2), QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))));
+    QCoreApplication::sendEvent(w, &ev);
+}
+void leave(QWidget* w) {
+    QEvent ev(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+// Tooltip windows on screen, by text.
+std::vector<QString> open_tips() {
+    std::vector<QString> texts;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label && label->isVisible() && w->windowType() == Qt::ToolTip)
+            texts.push_back(label->text());
+    }
+    return texts;
+}
+
+// The attached tooltip text of every widget that has one.
+std::map<QWidget*, QString> attached_tooltips(App& app) {
+    std::map<QWidget*, QString> out;
+    for (TooltipHelper* h : app.findChildren<TooltipHelper*>())
+        if (h->attached()) out[qobject_cast<QWidget*>(h->parent())] = h->text();
+    return out;
+}
+
+// Where the text cursor's box stands inside an entry field.
+QPoint cursor_box(QWidget* field) {
+    return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft();
+}
+
+// Each test starts with a fresh log: the start-up step is known to have run by its last line.
+class AidsTest : public AppTest {
+protected:
+    void SetUp() override { QFile::remove(QStringLiteral("app.log")); }
+};
+
+TEST_F(AidsTest, TheTableOfTooltipsIsAttachedByTheDeferredStepOnly) {
+    // No event is processed before the first check, so the deferred step cannot have run.
+    app = std::make_unique<App>(dialogs);
+    EXPECT_TRUE(attached_tooltips(*app).empty());
+    enter(app->btn_new);
+    EXPECT_TRUE(open_tips().empty());
+    leave(app->btn_new);
+    app->show();
+    ASSERT_TRUE(wait_until([] { return log_has("[INFO] App started"); }));
+
+    const std::map<QWidget*, QString> want = {
+        {app->e_song_id, "曲ID（重複禁止）"},
+        {app->e_title, "曲名（日本語）"},
+        {app->e_title_ascii, "半角タイトル"},
+        {app->e_genre, "ジャンル名"},
+        {app->e_artist, "アーティスト名"},
+        {app->e_font_idx, "フォントインデックス（標準0）"},
+        {app->e_game_version, "収録バージョン番号"},
+        {app->e_volume, "音量（標準100）"},
+        {app->e_bga_filename, "BGAファイル名（拡張子なし）"},
+        {app->e_bga_delay, "BGA遅延（負数で早く再生）"},
+        {app->level_entries.at("SPB_level"), "SPB_level の難易度（0～12）"},
+        {app->level_entries.at("SPN_level"), "SPN_level の難易度（0～12）"},
+        {app->level_entries.at("SPH_level"), "SPH_level の難易度（0～12）"},
+        {app->level_entries.at("SPA_level"), "SPA_level の難易度（0～12）"},
+        {app->level_entries.at("SPL_level"), "SPL_level の難易度（0～12）"},
+        {app->level_entries.at("DPB_level"), "DPB_level の難易度（0～12）"},
+        {app->level_entries.at("DPN_level"), "DPN_level の難易度（0～12）"},
+        {app->level_entries.at("DPH_level"), "DPH_level の難易度（0～12）"},
+        {app->level_entries.at("DPA_level"), "DPA_level の難易度（0～12）"},
+        {app->level_entries.at("DPL_level"), "DPL_level の難易度（0～12）"},
+        {app->btn_new, "新しい曲データを作成します（song_idは自動採番）"},
+        {app->btn_save_one, "現在編集中の曲データを保存します"},
+        {app->btn_delete, "選択中の曲データを削除します（確認ダイアログあり）"},
+        {app->open_log_btn, "ログファイル(app.log)を開きます"},
+        {app->frame_bms_drop, "ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"},
+        {app->btn_sort_id, "曲ID順でJSONを並び替えます"},
+    };
+    // Exactly these: the list, the sort selector, the search field, the two JSON buttons and
+    // the hint label have none.
+    EXPECT_EQ(attached_tooltips(*app), want);
+    QWidget* const without[] = {app->listbox,       app->sort_combo,    app->search_var,
+                                app->btn_open_json, app->btn_save_json, app->dnd_label};
+    for (QWidget* none : without) {
+        enter(none);
+        EXPECT_TRUE(open_tips().empty()) << none->metaObject()->className();
+        leave(none);
+    }
+}
+
+// Each opens at once at the widget's top-left + (25, 20), plus the text cursor's box inside an
+// entry field, only once however often the pointer enters, and goes when it leaves.
+TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
+    start();
+    QCursor::setPos(0, 0);  // off every widget, so a Leave is a real leave
+    app->set_field("title", QStringLiteral("タイトル"));
+    app->e_title->setCursorPosition(2);
+    struct Case {
+        QWidget* widget;
+        const char* text;
+        QPoint cursor_box;  // inside an entry field
+    } cases[] = {
+        {app->btn_new, "新しい曲データを作成します（song_idは自動採番）", {}},
+        {app->frame_bms_drop,
+         "ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み",
+         {}},
+        {app->e_title, "曲名（日本語）", cursor_box(app->e_title)},
+        {app->level_entries.at("DPL_level"), "DPL_level の難易度（0～12）",
+         cursor_box(app->level_entries.at("DPL_level"))},
+    };
+    ASSERT_GT(cases[2].cursor_box.x(), 0) << "the cursor stands after two characters";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        enter(c.widget);
+        enter(c.widget);
+        ASSERT_EQ(open_tips(), std::vector<QString>{QString::fromUtf8(c.text)});
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::ToolTip) tip = w;
+        EXPECT_EQ(tip->pos(), c.widget->mapToGlobal(QPoint(0, 0)) + QPoint(25, 20) + c.cursor_box);
+        leave(c.widget);
+        EXPECT_TRUE(open_tips().empty());
+    }
+}
+
+// The log button: the desktop is asked first; only when it fails does the command run. Nothing
+// is shown or logged either way.
+TEST_F(AidsTest, TheLogButtonFallsBackToTheCommandWhenTheDesktopFails) {
+    start();
+    struct Case {
+        const char* what;
+        bool desktop_opens;
+        bool desktop_throws;
+        bool command_runs;
+    } cases[] = {
+        {"the desktop opens the log", true, false, false},
+        {"the desktop cannot", false, false, true},
+        {"the desktop fails outright", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QUrl> asked;
+        std::vector<std::pair<QString, QStringList>> ran;
+        app->set_log_openers(
+            [&](const QUrl& url) {
+                asked.push_back(url);
+                if (c.desktop_throws) throw std::runtime_error("no desktop");
+                return c.desktop_opens;
+            },
+            [&](const QString& program, const QStringList& args) {
+                ran.push_back({program, args});
+            });
+        const std::vector<std::string> log_before = log_lines();
+        QTest::mouseClick(app->open_log_btn, Qt::LeftButton);
+        EXPECT_EQ(asked, std::vector<QUrl>{
+                             QUrl::fromLocalFile(QDir::current().absoluteFilePath("app.log"))});
+        if (c.command_runs) {
+            ASSERT_EQ(ran.size(), 1u);
+#ifdef Q_OS_MACOS
+            EXPECT_EQ(ran[0].first, QStringLiteral("open"));
+#else
+            EXPECT_EQ(ran[0].first, QStringLiteral("xdg-open"));
+#endif
+            EXPECT_EQ(ran[0].second, QStringList{QStringLiteral("app.log")});
+        } else {
+            EXPECT_TRUE(ran.empty());
+        }
+        EXPECT_EQ(log_lines(), log_before);
+        EXPECT_TRUE(dialogs.calls.empty());
+    }
+}
+
+}  // namespace
+}  // namespace mde::test
