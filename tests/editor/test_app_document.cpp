@@ -29,7 +29,8 @@ TEST_F(DocumentTest, CancelledOpenChangesNothing) {
     EXPECT_EQ(dialogs.calls[0].filters, QStringLiteral("JSON (*.json);;すべて (*.*)"));
     EXPECT_TRUE(app->json_path.isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("config.json")));
-    EXPECT_EQ(log_lines(), std::vector<std::string>{"[INFO] App started"});
+    EXPECT_EQ(log_lines(),
+              (std::vector<std::string>{"[INFO] tkdnd: enabled", "[INFO] App started"}));
 }
 
 TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
