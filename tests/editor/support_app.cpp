@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QListView>
 #include <QTest>
+#include <algorithm>
 
 #include "database/database.h"
 #include "editor/song_list_model.h"
@@ -115,11 +116,17 @@ bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
 }
 
 void AppTest::start() {
+    // Counted, not just looked for: an earlier window in the same process may have logged it.
+    const auto started = [] {
+        const std::vector<std::string> lines = log_lines();
+        return std::count(lines.begin(), lines.end(), std::string("[INFO] App started"));
+    };
+    const auto before = started();
     app = std::make_unique<App>(dialogs);
     app->show();
     app->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
-    ASSERT_TRUE(wait_until([] { return log_has("[INFO] App started"); }));
+    ASSERT_TRUE(wait_until([&] { return started() > before; }));
 }
 
 void AppTest::TearDown() { app.reset(); }
