@@ -7,24 +7,14 @@
 #include <string>
 
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using mde::test::ToolRun;
 
 ToolRun run_bms(const QStringList& files) {
-    QProcess p;
-    p.setWorkingDirectory(QDir::currentPath());
-    p.start(QStringLiteral(MDE_MUSIC_DATA), QStringList{QStringLiteral("bms")} + files);
-    ToolRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return mde::test::run_tool(QStringList{QStringLiteral("bms")} + files);
 }
 
 TEST(BmsCommand, OneJsonLinePerFileAndFailureAtTheEnd) {

@@ -10,28 +10,14 @@
 #include "database/database.h"
 #include "log/log.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 namespace {
 
 using mde::test::read_bytes;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ToolRun run_tool(const QStringList& args, const QString& stdout_file = {}) {
-    QProcess p;
-    p.setWorkingDirectory(QDir::currentPath());
-    if (!stdout_file.isEmpty()) p.setStandardOutputFile(stdout_file);
-    p.start(QStringLiteral(MDE_MUSIC_DATA), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
+using mde::test::run_tool;
+using mde::test::ToolRun;
 
 // Copies a fixture into the working directory, so messages show its short name.
 QString fixture(const char* name) {

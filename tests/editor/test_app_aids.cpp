@@ -14,19 +14,12 @@
 
 #include "editor/form_field.h"
 #include "editor/tooltip_helper.h"
+#include "support_pointer.h"
 #include "support_app.h"
 
 namespace mde::test {
 namespace {
 
-void enter(QWidget* w) {
-    QEnterEvent ev(QPointF(2, 2), QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))));
-    QCoreApplication::sendEvent(w, &ev);
-}
-void leave(QWidget* w) {
-    QEvent ev(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &ev);
-}
 
 // Tooltip windows on screen, by text.
 std::vector<QString> open_tips() {

@@ -13,18 +13,13 @@
 #include <memory>
 
 #include "editor/tooltip_helper.h"
+#include "support_pointer.h"
 
 namespace mde {
 namespace {
 
-void enter(QWidget* w) {
-    QEnterEvent ev(QPointF(2, 2), QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))));
-    QCoreApplication::sendEvent(w, &ev);
-}
-void leave(QWidget* w) {
-    QEvent ev(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &ev);
-}
+using test::enter;
+using test::leave;
 
 // Tooltip windows on screen that show the given text.
 int open_tips(const QString& text) {

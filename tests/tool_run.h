@@ -1,0 +1,29 @@
+// Runs the built music-data tool (MDE_MUSIC_DATA) in the test's working directory.
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+#include <string>
+
+namespace mde::test {
+
+struct ToolRun {
+    int status = -1;  // -1: did not finish normally
+    std::string out, err;
+};
+
+inline ToolRun run_tool(const QStringList& args, const QString& stdout_file = {}) {
+    QProcess p;
+    p.setWorkingDirectory(QDir::currentPath());
+    if (!stdout_file.isEmpty()) p.setStandardOutputFile(stdout_file);
+    p.start(QStringLiteral(MDE_MUSIC_DATA), args);
+    ToolRun r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+}  // namespace mde::test
