@@ -78,13 +78,9 @@ std::string position(size_t index) { return "entry " + std::to_string(index + 1)
 // The document as the editor's Load accepts it: every entry an object whose song_id converts.
 Document load_document(const QString& path) {
     Document doc = read_json(path);
-    for (size_t i = 0; i < doc.entries.size(); ++i) {
-        if (!doc.entries[i].is_object()) throw Refusal(position(i) + " is not an object");
-        try {
-            entry_song_id(doc.entries[i]);
-        } catch (const ConversionError& e) {
-            throw Refusal(position(i) + ": " + e.what());
-        }
+    if (const std::optional<UnusableEntry> bad = find_unusable_entry(doc.entries)) {
+        if (bad->not_object) throw Refusal(position(bad->position) + " is not an object");
+        throw Refusal(position(bad->position) + ": " + bad->reason);
     }
     return doc;
 }

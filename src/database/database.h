@@ -93,6 +93,15 @@ std::int64_t to_int(const Value& value);
 // The song number of an entry; a missing song_id counts as missing_value.
 std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value = 0);
 
+// The first entry the editor cannot work with, if any: one that is not an object, or whose
+// song_id fails the rule (reason says why). Load refuses such a document as a whole.
+struct UnusableEntry {
+    size_t position = 0;  // counted from 0
+    bool not_object = false;
+    std::string reason;
+};
+std::optional<UnusableEntry> find_unusable_entry(const std::vector<Value>& entries);
+
 // One more than the largest song number, 1000 without entries; throws ConversionError.
 std::int64_t suggest_next_id(const std::vector<Value>& entries);
 

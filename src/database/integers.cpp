@@ -119,6 +119,18 @@ std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
     }
 }
 
+std::optional<UnusableEntry> find_unusable_entry(const std::vector<Value>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].is_object()) return UnusableEntry{i, true, {}};
+        try {
+            entry_song_id(entries[i], 0);
+        } catch (const ConversionError& e) {
+            return UnusableEntry{i, false, e.what()};
+        }
+    }
+    return std::nullopt;
+}
+
 std::int64_t suggest_next_id(const std::vector<Value>& entries) {
     if (entries.empty()) return 1000;
     std::int64_t largest = std::numeric_limits<std::int64_t>::min();

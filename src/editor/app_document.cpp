@@ -16,15 +16,12 @@ QString reason_of(const std::exception& e) { return QString::fromUtf8(e.what());
 // The whole document is checked before it replaces the open one: every later use expects
 // objects with a convertible song number, and a half-replaced window cannot be recovered.
 void check_entries(const QString& path, const std::vector<Value>& entries) {
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const QString position = path + QStringLiteral(": ") + QString::number(i + 1);
-        if (!entries[i].is_object()) throw FormatError((position + MSG_ENTRY_NOT_OBJECT).toStdString());
-        try {
-            entry_song_id(entries[i], 0);
-        } catch (const ConversionError& e) {
-            throw FormatError((position + MSG_ENTRY_BAD_ID + reason_of(e)).toStdString());
-        }
-    }
+    const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
+    if (!bad) return;
+    const QString position = path + QStringLiteral(": ") + QString::number(bad->position + 1);
+    if (bad->not_object) throw FormatError((position + MSG_ENTRY_NOT_OBJECT).toStdString());
+    throw FormatError(
+        (position + MSG_ENTRY_BAD_ID + QString::fromStdString(bad->reason)).toStdString());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -32,19 +33,6 @@ constexpr FormRow UPPER_ROWS[] = {
 constexpr int SEPARATOR_ROW = 10;
 constexpr int FIRST_LEVEL_ROW = 11;
 constexpr int LEVEL_WIDTH = 6;
-
-// Restores a flag however the scope is left.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool value) : flag_(flag), before_(flag) { flag_ = value; }
-    ~FlagScope() { flag_ = before_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool before_;
-};
 
 QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 
@@ -121,7 +109,7 @@ void App::set_field(std::string_view key, const QString& text) {
 QString App::field_text(std::string_view key) const { return var_.find(key)->second->text(); }
 
 void App::fill_form(const Value& entry) {
-    const FlagScope filling(_autosave_enabled, false);
+    const QScopedValueRollback filling(_autosave_enabled, false);
     const Object& stored = entry.as_object();
     for (const FormRow& row : UPPER_ROWS) {
         const Value* v = stored.find(row.key);

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -15,23 +16,6 @@
 #include "log/log.h"
 
 namespace mde {
-
-namespace {
-
-// Sets a flag for one scope; selection changes made by the program are not the user's.
-class Mute {
-public:
-    explicit Mute(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
-    ~Mute() { flag_ = before_; }
-    Mute(const Mute&) = delete;
-    Mute& operator=(const Mute&) = delete;
-
-private:
-    bool& flag_;
-    bool before_;
-};
-
-}  // namespace
 
 void App::refresh_list(bool preserve_selection) {
     const std::optional<size_t> selected = selected_entry();
@@ -46,7 +30,7 @@ void App::refresh_list(bool preserve_selection) {
     }
     const int scroll = listbox->verticalScrollBar()->value();
     {
-        Mute mute(selection_event_muted_);
+        const QScopedValueRollback mute(selection_event_muted_, true);
         list_model->begin_replace();
         filtered_indices = std::move(rows);
         list_model->end_replace();
@@ -68,7 +52,7 @@ void App::_select_first_row() {
 }
 
 void App::_select_row_quietly(int row) {
-    Mute mute(selection_event_muted_);
+    const QScopedValueRollback mute(selection_event_muted_, true);
     QItemSelectionModel* selection = listbox->selectionModel();
     if (row < 0) {
         selection->clearSelection();

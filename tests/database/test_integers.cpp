@@ -146,6 +146,23 @@ TEST(EntrySongId, NamesTheFieldOrTheEntryWhenItFails) {
     EXPECT_THROW(entry_song_id(Value(5)), ConversionError);
 }
 
+TEST(FindUnusableEntry, FindsTheFirstEntryLoadWouldRefuse) {
+    EXPECT_FALSE(find_unusable_entry({}));
+    EXPECT_FALSE(find_unusable_entry({entry_with_id(Value(1)), entry_without_id()}));
+
+    const auto not_object = find_unusable_entry({entry_with_id(Value(1)), Value("x"), Value(2)});
+    ASSERT_TRUE(not_object);
+    EXPECT_EQ(not_object->position, 1u);
+    EXPECT_TRUE(not_object->not_object);
+
+    const auto bad_id =
+        find_unusable_entry({entry_with_id(Value(1)), entry_with_id(Value(1.5e300)), Value(2)});
+    ASSERT_TRUE(bad_id);
+    EXPECT_EQ(bad_id->position, 1u);
+    EXPECT_FALSE(bad_id->not_object);
+    EXPECT_EQ(bad_id->reason, "song_id 1.5e+300 is out of range");
+}
+
 TEST(SuggestNextId, IsOneAboveTheLargest) {
     struct Case {
         std::vector<Value> entries;
