@@ -24,12 +24,18 @@ struct BmsHeader {
     friend bool operator==(const BmsHeader&, const BmsHeader&) = default;
 };
 
+// How a chart's bytes become text. ShiftJis is the editor's reading; Utf8 decodes strictly (a
+// leading byte-order mark is dropped); Auto takes UTF-8 when the first BMS_MAX_LINES lines are
+// valid UTF-8 and hold a non-ASCII byte or begin with a byte-order mark, Shift_JIS otherwise.
+enum class BmsEncoding { ShiftJis, Utf8, Auto };
+
 // What a read found, and how far it went.
 struct BmsReadResult {
     BmsHeader header;              // the values found before any failure
     std::optional<QString> error;  // the reason a read failed, naming the file
     qint64 bytes_read = 0;
     int lines_read = 0;
+    BmsEncoding encoding = BmsEncoding::ShiftJis;  // the one used (never Auto)
 };
 
 // Takes one decoded line (without its ending) into header: "#TITLE ", "#GENRE " or "#ARTIST "
@@ -37,7 +43,8 @@ struct BmsReadResult {
 void apply_bms_header_line(QStringView line, BmsHeader& header);
 
 // Reads the header without logging; never throws.
-BmsReadResult read_bms_header(const QString& bms_path);
+BmsReadResult read_bms_header(const QString& bms_path,
+                              BmsEncoding encoding = BmsEncoding::ShiftJis);
 
 // Reads the header; a failure is logged as BMS_PARSE_FAILED + reason and whatever was found
 // before it is returned. Never throws.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,16 @@ Value parse_json(std::string_view text);
 
 // Checks the document's shape and takes it apart; throws FormatError(SHAPE_ERROR).
 Document document_from_value(Value top);
+
+// Told of every key an object names twice: the path of that object from the top (member names
+// and array positions counted from 0, as in a JSON Pointer) and the key. Reading builds the
+// same value whether or not anyone listens.
+using DuplicateKeyHandler =
+    std::function<void(const std::vector<std::string>& object_path, std::string_view key)>;
+
+// Reads the JSON text of the file at path without looking at its shape; throws IoError or
+// ParseError (the message names the file).
+Value read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {});
 
 // Reads the database file at path; throws IoError or ParseError (message names the file) or
 // FormatError(SHAPE_ERROR).

@@ -155,6 +155,9 @@ bool has_surrogate(const char* s, size_t len) {
 // Builds the value tree with an explicit stack: deep input costs heap, never call depth.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
+    explicit Builder(const DuplicateKeyHandler* on_duplicate_key = nullptr)
+        : on_duplicate_key_(on_duplicate_key) {}
+
     bool Null() { return add(Value()); }
     bool Bool(bool b) { return add(Value(b)); }
     bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
@@ -252,6 +255,7 @@ private:
                 return true;
             }
             if (Value* existing = obj.find(f.pending_key)) {
+                report_duplicate();
                 *existing = std::move(v);
                 return true;
             }
@@ -260,12 +264,25 @@ private:
                 for (size_t i = 0; i < obj.size(); ++i) f.index.emplace(&obj[i].first.str(), i);
             auto [it, inserted] = f.index.emplace(&f.pending_key.str(), obj.size());
             if (!inserted) {
+                report_duplicate();
                 obj[it->second].second = std::move(v);
                 return true;
             }
         }
         obj.append(f.pending_key, std::move(v));
         return true;
+    }
+
+    // Only on the rare path of a repeated key: the path of the innermost object from the top.
+    void report_duplicate() {
+        if (!on_duplicate_key_ || !*on_duplicate_key_) return;
+        std::vector<std::string> path;
+        for (size_t i = 0; i + 1 < stack_.size(); ++i) {
+            const Frame& parent = stack_[i];
+            path.push_back(parent.is_object ? parent.pending_key.str()
+                                            : std::to_string(parent.value.as_array().size()));
+        }
+        (*on_duplicate_key_)(path, stack_.back().pending_key.view());
     }
 
     // Entries repeat the same keys in the same order: try the key seen at this position last
@@ -287,6 +304,7 @@ private:
         if (depth < HINT_DEPTHS) container_sizes_[depth] = std::min<size_t>(n, 256);
     }
 
+    const DuplicateKeyHandler* on_duplicate_key_;
     std::vector<Frame> stack_;
     Value root_;
     std::string error_;
@@ -357,9 +375,10 @@ struct ParseOutcome {
     size_t offset = 0;
 };
 
-ParseOutcome run_reader(ByteStream& stream, const std::function<std::optional<char>(size_t)>& byte_at) {
+ParseOutcome run_reader(ByteStream& stream, const std::function<std::optional<char>(size_t)>& byte_at,
+                        const DuplicateKeyHandler* on_duplicate_key = nullptr) {
     ParseOutcome out;
-    Builder builder;
+    Builder builder(on_duplicate_key);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<READ_FLAGS>(stream, builder);
     if (result.IsError()) {
@@ -405,7 +424,7 @@ Document document_from_value(Value top) {
     return doc;
 }
 
-Document read_json(const QString& path) {
+Value read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
     QFile file(path);
     const std::string name = path.toStdString();
     if (!file.open(QIODevice::ReadOnly))
@@ -420,7 +439,7 @@ Document read_json(const QString& path) {
         char c = 0;
         if (again.open(QIODevice::ReadOnly) && again.seek(qint64(at)) && again.getChar(&c)) return c;
         return std::nullopt;
-    });
+    }, &on_duplicate_key);
     if (stream.read_failed())
         throw IoError(name + ": " + file.errorString().toStdString());
     if (!out.reason.empty()) {
@@ -432,8 +451,12 @@ Document read_json(const QString& path) {
         }
         throw ParseError(name + ": " + out.reason + " at " + position_text(prefix));
     }
+    return std::move(out.value);
+}
+
+Document read_json(const QString& path) {
     // The shape message stands on its own, as the window shows it.
-    return document_from_value(std::move(out.value));
+    return document_from_value(read_json_value(path));
 }
 
 }  // namespace mde

@@ -249,5 +249,60 @@ TEST_F(BmsHeaderTest, RealCharts) {
     EXPECT_FALSE(QFile::exists(QString::fromLatin1(LOG_FILE)));  // nothing failed, nothing logged
 }
 
+TEST_F(BmsHeaderTest, EncodingsUtf8AndAuto) {
+    const std::string sjis_title = "#TITLE \x90\x46\x82\xcd\r\n";  // 色は
+    const std::string utf8_title = "#TITLE \xe8\x89\xb2\xe3\x81\xaf\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        BmsEncoding asked;
+        BmsEncoding used;
+        Want title;
+        bool fails;
+    } cases[] = {
+        {"UTF-8 read strictly", utf8_title, BmsEncoding::Utf8, BmsEncoding::Utf8, u"色は", false},
+        {"a BOM is dropped", "\xEF\xBB\xBF" + utf8_title, BmsEncoding::Utf8, BmsEncoding::Utf8,
+         u"色は", false},
+        {"a bad byte ends the chart, earlier lines kept",
+         "#ARTIST a\n" + sjis_title + "#GENRE g\n", BmsEncoding::Utf8, BmsEncoding::Utf8, nullopt,
+         true},
+        {"a bad byte after a complete header is never read",
+         "#TITLE t\n#GENRE g\n#ARTIST a\n\xff\n", BmsEncoding::Utf8, BmsEncoding::Utf8, u"t",
+         false},
+        {"auto: valid non-ASCII is UTF-8", utf8_title, BmsEncoding::Auto, BmsEncoding::Utf8,
+         u"色は", false},
+        {"auto: invalid UTF-8 is Shift_JIS", sjis_title, BmsEncoding::Auto, BmsEncoding::ShiftJis,
+         u"色は", false},
+        {"auto: ASCII only is Shift_JIS", "#TITLE abc\r\n", BmsEncoding::Auto,
+         BmsEncoding::ShiftJis, u"abc", false},
+        {"auto: a BOM over ASCII is UTF-8", "\xEF\xBB\xBF#TITLE abc\n", BmsEncoding::Auto,
+         BmsEncoding::Utf8, u"abc", false},
+        // Past the 500 lines the reader looks at, a Shift_JIS byte decides nothing.
+        {"auto: only the lines read count", utf8_title + repeat("\n", 499) + sjis_title,
+         BmsEncoding::Auto, BmsEncoding::Utf8, u"色は", false},
+        {"auto: a Shift_JIS line among the 500 makes it Shift_JIS",
+         sjis_title + repeat("\n", 498) + "#GENRE \xe8\x89\xb2\n", BmsEncoding::Auto,
+         BmsEncoding::ShiftJis, u"色は", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_bytes(QStringLiteral("chart.bms"), c.bytes);
+        const BmsReadResult r = read_bms_header(QStringLiteral("chart.bms"), c.asked);
+        EXPECT_EQ(r.encoding, c.used);
+        EXPECT_EQ(describe(r.header.title), describe(c.title.value));
+        EXPECT_EQ(r.error.has_value(), c.fails);
+    }
+    test::write_bytes(QStringLiteral("chart.bms"), "#ARTIST a\n" + sjis_title);
+    const BmsReadResult bad = read_bms_header(QStringLiteral("chart.bms"), BmsEncoding::Utf8);
+    EXPECT_EQ(describe(bad.header.artist), "\"a\"");
+    EXPECT_EQ(bad.error.value_or(QString()), QStringLiteral("chart.bms: line 2 is not valid UTF-8"));
+    // The same reading as the default for every chart that is not UTF-8 with non-ASCII text.
+    for (const std::string& bytes : {sjis_title, std::string("#TITLE x\r#GENRE y\r\n#ARTIST z")}) {
+        test::write_bytes(QStringLiteral("chart.bms"), bytes);
+        expect_header(read_bms_header(QStringLiteral("chart.bms"), BmsEncoding::Auto).header,
+                      read_bms_header(QStringLiteral("chart.bms")).header, bytes);
+    }
+}
+
 }  // namespace
 }  // namespace mde

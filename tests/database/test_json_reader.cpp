@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStringList>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "database/database.h"
 #include "test_support.h"
@@ -229,6 +231,30 @@ TEST(ReadJson, LargeFilesAreReadAcrossBufferBoundaries) {
     text.back() = ' ';  // the closing brace lost near the end of the last buffer
     test::write_bytes(QStringLiteral("cut.json"), text);
     EXPECT_THROW(read_json(QStringLiteral("cut.json")), ParseError);
+}
+
+TEST(ReadJsonValue, ReportsEveryRepeatedKeyWithItsPlaceAndBuildsTheSameValue) {
+    // A small object (scanned) and one with more than 128 members (indexed) both repeat keys.
+    std::string wide = "{";
+    for (int i = 0; i < 140; ++i) wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    wide += "\"k3\": -3}";
+    const std::string text = R"({"data_ver": 1, "data": [{"a": 1}, {"a": 1, "b": {"c": 1, "c": 2}, "a": 3},
+        {"afp_data": [0, {"x": 1, "x": 1}]}], "data_ver": 2, "w": )" + wide + "}";
+    test::write_bytes(QStringLiteral("dups.json"), text);
+
+    std::vector<std::string> seen;
+    const Value heard = read_json_value(QStringLiteral("dups.json"),
+                                        [&](const std::vector<std::string>& path, std::string_view key) {
+                                            std::string where;
+                                            for (const std::string& p : path) where += "/" + p;
+                                            seen.push_back(where + " " + std::string(key));
+                                        });
+    EXPECT_EQ(seen, (std::vector<std::string>{"/data/1/b c", "/data/1 a", "/data/2/afp_data/1 x",
+                                              " data_ver", "/w k3"}));
+    EXPECT_EQ(heard, read_json_value(QStringLiteral("dups.json")));
+    EXPECT_EQ(heard, parse_json(text));
+    EXPECT_EQ(*heard.as_object().find("data_ver"), Value(2));
+    EXPECT_EQ(heard.as_object().find("data")->as_array()[1].as_object().find("a")->as_int64(), 3);
 }
 
 }  // namespace
