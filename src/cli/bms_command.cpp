@@ -1,73 +1,67 @@
-// `music-data bms FILE...`: one JSON line per chart with the title, genre and artist it holds.
+// `music-data bms CHART_OR_FOLDER...`: one JSON line per chart with its title, genre and artist.
+#include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "bms/bms_header.h"
+#include "cli/charts.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "database/database.h"
 #include "log/log.h"
 
 namespace mde::cli {
 namespace {
 
-// JSON's two-character escapes.
-const char* short_escape(unsigned char c) {
-    constexpr struct {
-        unsigned char c;
-        const char* esc;
-    } ESCAPES[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
-                   {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
-    for (const auto& e : ESCAPES)
-        if (e.c == c) return e.esc;
-    return nullptr;
-}
-
-// A JSON string of UTF-8 text: only the quote, the backslash and control characters are
-// escaped, everything else (non-ASCII included) is written as it is.
-std::string json_string(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::string out;
-    out.reserve(size_t(utf8.size()) + 2);
-    out += '"';
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (const char* esc = short_escape(c)) {
-            out += esc;
-        } else if (c < 0x20) {
-            char esc_u[8];
-            std::snprintf(esc_u, sizeof esc_u, "\\u%04x", unsigned(c));
-            out += esc_u;
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::string json_value(const std::optional<QString>& text) {
-    return text ? json_string(*text) : std::string("null");
+    return text ? json_quote(text->toStdString()) : std::string("null");
 }
 
 }  // namespace
 
 int cmd_bms(const QStringList& args) {
-    if (args.isEmpty()) {
-        std::fputs("usage: music-data bms FILE...\n", stderr);
-        return EXIT_USAGE;
-    }
-    bool failed = false;
-    for (const QString& path : args) {
-        const BmsReadResult result = read_bms_header(path);
+    static constexpr CommandSyntax SYNTAX = {
+        "bms FILE... [--encoding shift_jis|utf-8|auto]",
+        "Prints one JSON line per chart with the title, genre and artist of its header. A folder\n"
+        "stands for every .bms, .bme, .bml and .bmson file below it (any case), in path order.\n"
+        "BMS text charts are read as Shift_JIS, as the editor reads them, unless --encoding says\n"
+        "otherwise; under auto each line tells the encoding taken. A bmson chart gives the title,\n"
+        "genre and artist of its info object.",
+        1, -1};
+    QCommandLineParser parser;
+    const QCommandLineOption encoding_option(
+        QStringLiteral("encoding"),
+        QStringLiteral("How BMS text charts are decoded: shift_jis (default), utf-8 or auto."),
+        QStringLiteral("NAME"), QStringLiteral("shift_jis"));
+    parser.addOption(encoding_option);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A chart or a folder."),
+                                 QStringLiteral("FILE..."));
+    if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
+    const std::optional<BmsEncoding> encoding = encoding_named(parser.value(encoding_option));
+    if (!encoding)
+        return usage_error(
+            QStringLiteral("unknown encoding '%1'").arg(parser.value(encoding_option)), SYNTAX);
+
+    QStringList errors;
+    const QStringList charts = collect_charts(parser.positionalArguments(), errors);
+    bool failed = !errors.isEmpty();
+    for (const QString& error : errors) log(QString::fromUtf8(BMS_PARSE_FAILED) + error);
+    for (const QString& path : charts) {
+        const BmsReadResult result = read_chart(path, *encoding);
         if (result.error) {
             failed = true;
             log(QString::fromUtf8(BMS_PARSE_FAILED) + *result.error);
         }
         const BmsHeader& h = result.header;
-        const std::string line =
-            "{\"path\": " + json_string(path) + ", \"title\": " + json_value(h.title) +
-            ", \"genre\": " + json_value(h.genre) + ", \"artist\": " + json_value(h.artist) + "}\n";
+        std::string line =
+            "{\"path\": " + json_quote(path.toStdString()) + ", \"title\": " + json_value(h.title) +
+            ", \"genre\": " + json_value(h.genre) + ", \"artist\": " + json_value(h.artist);
+        if (*encoding == BmsEncoding::Auto)
+            line += std::string(", \"encoding\": \"") + encoding_name(result.encoding) + "\"";
+        line += "}\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(stdout);

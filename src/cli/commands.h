@@ -15,5 +15,6 @@ int cmd_format(const QStringList& args);
 int cmd_check(const QStringList& args);
 int cmd_next_id(const QStringList& args);
 int cmd_bms(const QStringList& args);
+int cmd_add(const QStringList& args);
 
 }  // namespace mde::cli

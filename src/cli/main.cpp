@@ -1,10 +1,12 @@
 // Entry point of the music-data tool: dispatches the subcommands, keeps the log on standard error.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "log/log.h"
 
@@ -14,7 +16,7 @@ constexpr const char* USAGE =
     "usage: music-data COMMAND [ARGUMENTS]\n"
     "\n"
     "Checks and normalises a song table (music_data.json) exactly as the editor reads and\n"
-    "saves it.\n"
+    "saves it, and adds songs from BMS and bmson charts.\n"
     "\n"
     "commands:\n"
     "  format FILE             write to standard output the bytes the editor's Save would\n"
@@ -23,12 +25,18 @@ constexpr const char* USAGE =
     "  format --in-place FILE  save FILE as the editor does: a timestamped backup beside it,\n"
     "                          then the canonical file, then a verification read\n"
     "  check FILE              tell whether the editor can open FILE and save it: prints the\n"
-    "                          number of songs, the next free song_id and every song_id used\n"
-    "                          by more than one entry (entries counted from 1)\n"
+    "                          number of songs, the next free song_id, every song_id used\n"
+    "                          by more than one entry (entries counted from 1) and a warning\n"
+    "                          for each thing a save would change (--strict: status 1 then)\n"
     "  next-id FILE            print the next free song_id (one more than the largest)\n"
-    "  bms FILE...             print one JSON line per BMS chart with the title, genre and\n"
-    "                          artist of its header\n"
-    "  help, --help, -h        show this text\n"
+    "  bms FILE...             print one JSON line per chart (BMS or bmson; a folder stands\n"
+    "                          for the charts below it) with the title, genre and artist of\n"
+    "                          its header; --encoding shift_jis|utf-8|auto\n"
+    "  add DB CHART_OR_FOLDER...\n"
+    "                          add one song per chart to DB and save it as the editor does;\n"
+    "                          --dry-run, --allow-duplicates, --encoding\n"
+    "  help, --help, -h        show this text; COMMAND --help shows a command's options\n"
+    "  --version               show the version\n"
     "\n"
     "exit status: 0 success, 1 failure (the reason on standard error), 2 wrong usage.\n"
     "Messages that would go to app.log go to standard error; the tool writes no log file.\n";
@@ -38,16 +46,37 @@ void write_to_stderr(std::string_view msg) {
     std::fputc('\n', stderr);
 }
 
-int dispatch(const QStringList& words) {
+int dispatch(const QStringList& arguments) {
     using namespace mde::cli;
-    if (words.isEmpty()) {
+    // The tool's own options stand before the command; everything after it is the command's.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    parser.addOptions({help, version});
+    const bool parsed = parser.parse(arguments);
+    const QStringList words = parser.positionalArguments();
+    if (parsed && parser.isSet(help) && words.isEmpty()) {
+        std::fputs(USAGE, stdout);
+        return EXIT_OK;
+    }
+    if (parsed && parser.isSet(version) && words.isEmpty()) {
+        std::fputs("music-data " MDE_VERSION "\n", stdout);
+        return EXIT_OK;
+    }
+    if (!parsed) {
+        std::fprintf(stderr, "music-data: %s\n\n", parser.errorText().toLocal8Bit().constData());
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    if (words.isEmpty() || parser.isSet(help) || parser.isSet(version)) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
     const QString& command = words.front();
     const QStringList args = words.mid(1);
-    if (command == QLatin1String("help") || command == QLatin1String("--help") ||
-        command == QLatin1String("-h")) {
+    if (command == QLatin1String("help")) {
         std::fputs(USAGE, stdout);
         return EXIT_OK;
     }
@@ -55,6 +84,7 @@ int dispatch(const QStringList& words) {
     if (command == QLatin1String("check")) return cmd_check(args);
     if (command == QLatin1String("next-id")) return cmd_next_id(args);
     if (command == QLatin1String("bms")) return cmd_bms(args);
+    if (command == QLatin1String("add")) return cmd_add(args);
     std::fprintf(stderr, "music-data: unknown command '%s'\n\n", command.toLocal8Bit().constData());
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
@@ -66,7 +96,7 @@ int main(int argc, char** argv) {
     try {
         QCoreApplication app(argc, argv);
         mde::set_log_sink(write_to_stderr);
-        const int status = dispatch(QCoreApplication::arguments().mid(1));
+        const int status = dispatch(QCoreApplication::arguments());
         std::fflush(stdout);
         return status;
     } catch (const std::exception& e) {

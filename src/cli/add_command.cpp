@@ -1,0 +1,135 @@
+// `music-data add DB CHART_OR_FOLDER...`: one new song per chart, saved as the editor saves.
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "bms/bms_header.h"
+#include "cli/charts.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/tool_support.h"
+#include "database/database.h"
+#include "log/log.h"
+
+namespace mde::cli {
+namespace {
+
+// The editor's log line after a save (its texts live with the window, which the tool does not
+// link).
+constexpr const char* LOG_SAVED = "[INFO] saved: ";
+
+using TitleArtist = std::pair<std::string, std::string>;
+
+std::string text_of(const Value* v) { return v && v->is_string() ? v->as_string() : std::string(); }
+
+// The song numbers of the stored songs by title and artist, the first of each pair.
+std::map<TitleArtist, std::int64_t> songs_by_title_artist(const std::vector<Value>& entries) {
+    std::map<TitleArtist, std::int64_t> songs;
+    for (const Value& e : entries) {
+        const Object& o = e.as_object();
+        songs.emplace(TitleArtist{text_of(o.find("title")), text_of(o.find("artist"))},
+                      entry_song_id(e));
+    }
+    return songs;
+}
+
+void say(const QString& path, const std::string& what) {
+    fail(path, what);  // a line naming the chart, on standard error
+}
+
+}  // namespace
+
+int cmd_add(const QStringList& args) {
+    static constexpr CommandSyntax SYNTAX = {
+        "add DB CHART_OR_FOLDER... [--allow-duplicates] [--dry-run] [--encoding NAME]",
+        "Appends one song per chart to the song table DB, in path order (a folder stands for\n"
+        "every chart below it): song_ids from the next free one upward, title, genre and artist\n"
+        "from the chart, every other key from the default entry. A chart without a title is\n"
+        "skipped, and so is one whose title and artist equal a stored song's unless\n"
+        "--allow-duplicates. DB is then saved as the editor saves it: a timestamped backup\n"
+        "beside it, the canonical file, a verification read. Each added song is printed as one\n"
+        "JSON line. When a chart or folder cannot be read, nothing is written.",
+        2, -1};
+    QCommandLineParser parser;
+    const QCommandLineOption allow_duplicates(
+        QStringLiteral("allow-duplicates"),
+        QStringLiteral("Add charts whose title and artist a stored song already has."));
+    const QCommandLineOption dry_run(QStringLiteral("dry-run"),
+                                     QStringLiteral("Print what would be added; write nothing."));
+    const QCommandLineOption encoding_option(
+        QStringLiteral("encoding"),
+        QStringLiteral("How BMS text charts are decoded: shift_jis (default), utf-8 or auto."),
+        QStringLiteral("NAME"), QStringLiteral("shift_jis"));
+    parser.addOptions({allow_duplicates, dry_run, encoding_option});
+    parser.addPositionalArgument(QStringLiteral("DB"), QStringLiteral("The song table."));
+    parser.addPositionalArgument(QStringLiteral("CHART_OR_FOLDER"),
+                                 QStringLiteral("Charts, or folders of charts."),
+                                 QStringLiteral("CHART_OR_FOLDER..."));
+    if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
+    const std::optional<BmsEncoding> encoding = encoding_named(parser.value(encoding_option));
+    if (!encoding)
+        return usage_error(
+            QStringLiteral("unknown encoding '%1'").arg(parser.value(encoding_option)), SYNTAX);
+    const QString db = parser.positionalArguments().front();
+
+    return run_on_file(db, [&] {
+        Document doc = load_document(db);
+        if (parser.isSet(dry_run)) check_serializable(doc);
+
+        QStringList errors;
+        const QStringList charts = collect_charts(parser.positionalArguments().mid(1), errors);
+        std::map<TitleArtist, std::int64_t> known = songs_by_title_artist(doc.entries);
+        std::int64_t next_id = suggest_next_id(doc.entries);
+        std::string lines;
+        size_t added = 0;
+        for (const QString& path : charts) {
+            const BmsReadResult chart = read_chart(path, *encoding);
+            if (chart.error) {
+                errors << *chart.error;
+                continue;
+            }
+            const BmsHeader& h = chart.header;
+            if (!h.title) {
+                say(path, "no title in the chart; skipped");
+                continue;
+            }
+            const std::string title = h.title->toStdString();
+            const std::string genre = h.genre ? h.genre->toStdString() : std::string();
+            const std::string artist = h.artist ? h.artist->toStdString() : std::string();
+            const auto [same, is_new] = known.emplace(TitleArtist{title, artist}, next_id);
+            if (!is_new && !parser.isSet(allow_duplicates)) {
+                say(path, "song_id " + std::to_string(same->second) +
+                              " has the same title and artist; skipped");
+                continue;
+            }
+            doc.entries.emplace_back(merge_with_defaults(Object{{"song_id", Value(next_id)},
+                                                                {"title", Value(title)},
+                                                                {"genre", Value(genre)},
+                                                                {"artist", Value(artist)}}));
+            lines += "{\"song_id\": " + std::to_string(next_id) +
+                     ", \"path\": " + json_quote(path.toStdString()) +
+                     ", \"title\": " + json_quote(title) + ", \"genre\": " + json_quote(genre) +
+                     ", \"artist\": " + json_quote(artist) + "}\n";
+            ++next_id;
+            ++added;
+        }
+        if (!errors.isEmpty()) {
+            for (const QString& error : errors) log(QString::fromUtf8(BMS_PARSE_FAILED) + error);
+            throw Refusal("nothing added: " + std::to_string(errors.size()) +
+                          (errors.size() == 1 ? " chart or folder" : " charts or folders") +
+                          " could not be read");
+        }
+        write_stdout(lines);
+        if (parser.isSet(dry_run) || added == 0) return EXIT_OK;
+        save_as_editor(db, doc);
+        log(QString::fromUtf8(LOG_SAVED) + db);
+        return EXIT_OK;
+    });
+}
+
+}  // namespace mde::cli

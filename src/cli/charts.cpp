@@ -1,0 +1,118 @@
+// Charts named on the command line: folders walked for BMS and bmson files, headers read.
+#include "cli/charts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "cli/tool_support.h"
+#include "database/database.h"
+
+namespace mde::cli {
+namespace {
+
+constexpr const char* CHART_SUFFIXES[] = {".bms", ".bme", ".bml", ".bmson"};
+
+bool is_chart_name(const QString& name) {
+    return std::any_of(std::begin(CHART_SUFFIXES), std::end(CHART_SUFFIXES), [&](const char* s) {
+        return name.endsWith(QLatin1String(s), Qt::CaseInsensitive);
+    });
+}
+
+// Symbolic links to folders are not followed: a link back up the tree would never end.
+void walk(const QString& dir, QStringList& charts, QStringList& errors) {
+    const QFileInfo info(dir);
+    if (!info.isReadable() || !info.isExecutable()) {
+        errors << QStringLiteral("cannot list the folder %1").arg(QDir::toNativeSeparators(dir));
+        return;
+    }
+    const QFileInfoList children = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& child : children) {
+        if (child.isDir()) {
+            if (!child.isSymLink()) walk(child.filePath(), charts, errors);
+        } else if (is_chart_name(child.fileName())) {
+            charts << child.filePath();
+        }
+    }
+}
+
+// A bmson member as a header value: absent, or text without surrounding white space.
+std::optional<QString> info_text(const Object& info, const char* key, const QString& path) {
+    const Value* v = info.find(key);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_string())
+        throw Refusal(QDir::toNativeSeparators(path).toStdString() + ": info." + key +
+                      " is not a text");
+    const QString text = trimmed(QString::fromStdString(v->as_string()));
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+BmsReadResult read_bmson(const QString& path) {
+    BmsReadResult result;
+    result.encoding = BmsEncoding::Utf8;
+    try {
+        const Value top = read_json_value(path);
+        const Value* info = top.is_object() ? top.as_object().find("info") : nullptr;
+        if (!info || !info->is_object())
+            throw Refusal(QDir::toNativeSeparators(path).toStdString() +
+                          ": a bmson chart needs an info object");
+        const Object& members = info->as_object();
+        result.header.title = info_text(members, "title", path);
+        result.header.genre = info_text(members, "genre", path);
+        result.header.artist = info_text(members, "artist", path);
+    } catch (const std::exception& e) {
+        result.header = {};
+        result.error = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+}  // namespace
+
+bool is_bmson(const QString& path) {
+    return path.endsWith(QLatin1String(".bmson"), Qt::CaseInsensitive);
+}
+
+QStringList collect_charts(const QStringList& arguments, QStringList& errors) {
+    QStringList charts;
+    for (const QString& arg : arguments) {
+        if (QFileInfo(arg).isDir()) {
+            QStringList found;
+            walk(arg, found, errors);
+            found.sort();
+            charts << found;
+        } else {
+            charts << arg;
+        }
+    }
+    return charts;
+}
+
+BmsReadResult read_chart(const QString& path, BmsEncoding encoding) {
+    return is_bmson(path) ? read_bmson(path) : read_bms_header(path, encoding);
+}
+
+std::optional<BmsEncoding> encoding_named(const QString& name) {
+    for (const BmsEncoding e : {BmsEncoding::ShiftJis, BmsEncoding::Utf8, BmsEncoding::Auto})
+        if (name == QLatin1String(encoding_name(e))) return e;
+    return std::nullopt;
+}
+
+const char* encoding_name(BmsEncoding encoding) {
+    switch (encoding) {
+        case BmsEncoding::ShiftJis:
+            return "shift_jis";
+        case BmsEncoding::Utf8:
+            return "utf-8";
+        case BmsEncoding::Auto:
+            return "auto";
+    }
+    return "";
+}
+
+}  // namespace mde::cli

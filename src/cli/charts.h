@@ -1,0 +1,27 @@
+// Charts named on the command line: folders walked for BMS and bmson files, headers read.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "bms/bms_header.h"
+
+namespace mde::cli {
+
+// The chart files the arguments name, in path order: a folder stands for every file below it
+// whose name ends in .bms, .bme, .bml or .bmson (any case); any other argument stands for
+// itself. Folders that cannot be listed are appended to errors, one message each.
+QStringList collect_charts(const QStringList& arguments, QStringList& errors);
+
+bool is_bmson(const QString& path);
+
+// The header of a chart: a bmson file's info object, or a BMS text chart's header lines in the
+// given encoding. Never throws; result.error says why a chart could not be read.
+BmsReadResult read_chart(const QString& path, BmsEncoding encoding);
+
+// "shift_jis", "utf-8" or "auto" as the option names them; nullopt for another name.
+std::optional<BmsEncoding> encoding_named(const QString& name);
+const char* encoding_name(BmsEncoding encoding);
+
+}  // namespace mde::cli

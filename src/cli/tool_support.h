@@ -1,0 +1,53 @@
+// What the subcommands share: the editor's Load and Save without the window, and file-naming
+// failures.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cli/commands.h"
+#include "database/database.h"
+
+namespace mde::cli {
+
+// A refusal of this tool's own (as opposed to one of the core's), already worded for the user.
+struct Refusal : Error {
+    using Error::Error;
+};
+
+// "music-data: FILE: reason" on standard error (the core's file errors already begin with the
+// path); returns EXIT_FAILED.
+int fail(const QString& path, std::string_view reason);
+
+// "entry N", counted from 1.
+std::string position(size_t index);
+
+// The document as the editor's Load accepts it: every entry an object whose song_id converts.
+Document load_document(const QString& path);
+Document load_document(Value top);
+
+// Save's refusal, found entry by entry: the same first failure the whole document would give,
+// with its position. Throws Refusal.
+void check_serializable(Document& doc);
+
+// Save as the editor's Save does it: a backup when the file exists (logged), the canonical
+// file, the verification read.
+void save_as_editor(const QString& path, Document& doc);
+
+// Writes bytes to standard output in binary; throws Refusal when they cannot be written.
+void write_stdout(std::string_view bytes);
+
+// Runs one command's work, turning every failure into the file-naming message and status 1.
+template <typename Work>
+int run_on_file(const QString& path, Work&& work) {
+    try {
+        return std::forward<Work>(work)();
+    } catch (const std::exception& e) {
+        return fail(path, e.what());
+    }
+}
+
+}  // namespace mde::cli
