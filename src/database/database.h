@@ -109,6 +109,7 @@ std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value = 0);
 struct UnusableEntry {
     size_t position = 0;  // counted from 0
     bool not_object = false;
+    bool out_of_range = false;  // an integer (or a number) beyond the 64-bit range
     std::string reason;
 };
 std::optional<UnusableEntry> find_unusable_entry(const std::vector<Value>& entries);
@@ -137,6 +138,12 @@ Object merge_preserve_unknown(const Object& old, const Object& record);
 bool is_space(char32_t c);
 QString trimmed(QStringView text);
 bool is_blank(QStringView text);
+
+// ---- Stored text ---------------------------------------------------------------------------
+
+// Every conversion of stored UTF-8 text (values, keys, paths read from files) into a QString
+// goes through here: unlike QString::fromUtf8 it keeps a leading U+FEFF as a character.
+QString text_from_utf8(std::string_view utf8);
 
 // ---- Settings file -------------------------------------------------------------------------
 

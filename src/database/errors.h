@@ -25,5 +25,9 @@ struct FormatError : Error {
 struct ConversionError : Error {
     using Error::Error;
 };
+// A number, or a text that spells one, beyond the 64-bit range.
+struct OutOfRangeError : ConversionError {
+    using ConversionError::ConversionError;
+};
 
 }  // namespace mde

@@ -64,12 +64,13 @@ std::string shown(const Value& v) {
     return to_json_text(v);
 }
 
-[[noreturn]] void fail(const Value& v, const char* why) {
-    throw ConversionError(shown(v) + why);
-}
-
 constexpr const char* NOT_INTEGER = " is not an integer";
 constexpr const char* OUT_OF_RANGE = " is out of range";
+
+[[noreturn]] void fail(const Value& v, const char* why) {
+    if (why == OUT_OF_RANGE) throw OutOfRangeError(shown(v) + why);
+    throw ConversionError(shown(v) + why);
+}
 
 }  // namespace
 
@@ -96,7 +97,7 @@ std::int64_t to_int(const Value& value) {
         }
         case Value::Type::String: {
             std::int64_t n = 0;
-            switch (parse_text(QString::fromStdString(value.as_string()), n)) {
+            switch (parse_text(text_from_utf8(value.as_string()), n)) {
                 case TextInt::Ok: return n;
                 case TextInt::OutOfRange: fail(value, OUT_OF_RANGE);
                 case TextInt::NotInteger: fail(value, NOT_INTEGER);
@@ -114,6 +115,8 @@ std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
     if (!id) return missing_value;
     try {
         return to_int(*id);
+    } catch (const OutOfRangeError& e) {
+        throw OutOfRangeError(std::string("song_id ") + e.what());
     } catch (const ConversionError& e) {
         throw ConversionError(std::string("song_id ") + e.what());
     }
@@ -121,11 +124,13 @@ std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
 
 std::optional<UnusableEntry> find_unusable_entry(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].is_object()) return UnusableEntry{i, true, {}};
+        if (!entries[i].is_object()) return UnusableEntry{i, true, false, {}};
         try {
             entry_song_id(entries[i], 0);
+        } catch (const OutOfRangeError& e) {
+            return UnusableEntry{i, false, true, e.what()};
         } catch (const ConversionError& e) {
-            return UnusableEntry{i, false, e.what()};
+            return UnusableEntry{i, false, false, e.what()};
         }
     }
     return std::nullopt;

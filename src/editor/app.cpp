@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -25,6 +26,8 @@
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/song_list_model.h"
+#include "editor/wait_cursor.h"
+#include "editor/song_list_view.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
 
@@ -57,6 +60,8 @@ App::App(Dialogs& dialogs, QWidget* parent)
 
     _build_menu();
     _build_ui();
+    _build_shortcuts();
+    _set_tab_order();
     QTimer::singleShot(STARTUP_DELAY_MS, this, guarded_slot(this, &App::_add_tooltips));
 }
 
@@ -80,6 +85,38 @@ void App::_build_menu() {
     connect(act_open, &QAction::triggered, this, guarded_slot(this, &App::cmd_open));
     connect(act_save, &QAction::triggered, this, guarded_slot(this, &App::cmd_save));
     connect(act_quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void App::_build_shortcuts() {
+    // Plain shortcuts, not the menu items' own: the menu texts stay as they are.
+    const auto add = [this](QWidget* owner, const QKeySequence& keys, Qt::ShortcutContext context,
+                            auto handler) {
+        auto* shortcut = new QShortcut(keys, owner);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, this, [handler] { guarded(handler); });
+    };
+    add(this, QKeySequence(Qt::CTRL | Qt::Key_O), Qt::WindowShortcut, [this] { cmd_open(); });
+    add(this, QKeySequence(Qt::CTRL | Qt::Key_N), Qt::WindowShortcut, [this] { cmd_new(); });
+    add(this, QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut, [this] {
+        search_var->setFocus(Qt::ShortcutFocusReason);
+        search_var->selectAll();
+    });
+    // Only on the list: in a field Delete deletes characters.
+    add(listbox, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, [this] { cmd_delete(); });
+}
+
+void App::_set_tab_order() {
+    // Top bar, list, the fields top to bottom, the button bar, the status bar's button.
+    std::vector<QWidget*> order = {sort_combo, search_var, btn_open_json, listbox};
+    for (std::string_view key : {"song_id", "title", "title_ascii", "genre", "artist", "font_idx",
+                                 "game_version", "volume", "bga_filename", "bga_delay"})
+        order.push_back(var_.at(std::string(key)));
+    for (std::string_view key : LEVEL_KEYS) order.push_back(level_entries.at(std::string(key)));
+    for (QWidget* w : std::initializer_list<QWidget*>{btn_new, btn_save_one, btn_delete,
+                                                      frame_bms_drop, btn_sort_id, btn_save_json,
+                                                      open_log_btn})
+        order.push_back(w);
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void App::_build_ui() {
@@ -112,6 +149,7 @@ QWidget* App::_build_top_bar() {
     auto* search_label = new QLabel(LABEL_SEARCH);
     search_var = new QLineEdit;
     search_var->setFixedWidth(line_edit_width(search_var, 40));
+    remove_length_limit(search_var);
     search_var->setAccessibleName(LABEL_SEARCH);
     search_label->setBuddy(search_var);
 
@@ -143,7 +181,7 @@ QWidget* App::_build_main_area() {
     paned = new QSplitter(Qt::Horizontal);
     paned->setChildrenCollapsible(false);
 
-    listbox = new QListView;
+    listbox = new SongListView;
     list_model = new SongListModel(filtered_indices, song_filter_, _dirty_flags, this);
     listbox->setModel(list_model);
     listbox->setUniformItemSizes(true);
@@ -197,6 +235,7 @@ QWidget* App::_build_button_bar() {
     frame_bms_drop = new FileDropLabel;
     style_bms_drop_box(frame_bms_drop);
     frame_bms_drop->set_drop_enabled(TK_DND_AVAILABLE);
+    frame_bms_drop->set_clickable(true);
 
     const auto add = [row](QWidget* w, int padding) {
         row->addSpacing(padding);
@@ -278,9 +317,10 @@ void App::_reopen_last_json() {
     const Object cfg = load_config();
     const Value* last = cfg.find("last_json");
     if (!last || !last->is_string() || last->as_string().empty()) return;
-    const QString path = QString::fromStdString(last->as_string());
+    const QString path = text_from_utf8(last->as_string());
     if (!QFileInfo::exists(path)) return;
     try {
+        const WaitCursor busy;
         load_json(path);
     } catch (const std::exception& e) {
         dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + QString::fromUtf8(e.what()));

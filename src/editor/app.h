@@ -151,6 +151,8 @@ protected:
 private:
     void _build_menu();
     void _build_ui();
+    void _build_shortcuts();
+    void _set_tab_order();
     QWidget* _build_top_bar();
     QWidget* _build_main_area();
     void _build_form();

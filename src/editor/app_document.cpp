@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
 
@@ -20,8 +21,8 @@ void check_entries(const QString& path, const std::vector<Value>& entries) {
     if (!bad) return;
     const QString position = path + QStringLiteral(": ") + QString::number(bad->position + 1);
     if (bad->not_object) throw FormatError((position + MSG_ENTRY_NOT_OBJECT).toStdString());
-    throw FormatError(
-        (position + MSG_ENTRY_BAD_ID + QString::fromStdString(bad->reason)).toStdString());
+    const QString& what = bad->out_of_range ? MSG_ENTRY_ID_OUT_OF_RANGE : MSG_ENTRY_BAD_ID;
+    throw FormatError((position + what + text_from_utf8(bad->reason)).toStdString());
 }
 
 }  // namespace
@@ -32,6 +33,7 @@ void App::cmd_open() {
                            {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}});
     if (path.isEmpty()) return;
     try {
+        const WaitCursor busy;
         load_json(path);
         remember_last_json(path);
     } catch (const std::exception& e) {
@@ -61,6 +63,7 @@ void App::cmd_save() {
         json_path = chosen;
     }
     try {
+        const WaitCursor busy;
         if (QFileInfo::exists(json_path)) backup_json(json_path);
         write_json(json_path, data_ver, entries);
         _dirty_flags.clear();

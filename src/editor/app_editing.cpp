@@ -48,7 +48,7 @@ void App::cmd_save_one() {
         return;
     }
     for (std::string_view key : {"title", "artist", "genre", "bga_filename"}) {
-        if (is_blank(QString::fromStdString(record.find(key)->as_string()))) {
+        if (is_blank(text_from_utf8(record.find(key)->as_string()))) {
             dialogs_.error(this, TITLE_ERROR, MSG_REQUIRED);
             return;
         }

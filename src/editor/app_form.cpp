@@ -33,6 +33,8 @@ constexpr FormRow UPPER_ROWS[] = {
 constexpr int SEPARATOR_ROW = 10;
 constexpr int FIRST_LEVEL_ROW = 11;
 constexpr int LEVEL_WIDTH = 6;
+constexpr int WIDE_FIELD_CHARS = 32;
+constexpr int WIDE_FIELD_MIN_CHARS = 16;
 
 QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 
@@ -77,7 +79,8 @@ FormField* App::_add_labeled_entry(QGridLayout* parent, const QString& label, in
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setContentsMargins(0, 2, 6, 2);
     auto* field = new FormField;
-    field->setFixedWidth(line_edit_width(field, width));
+    // The wide text fields give way first when the window is small.
+    field->set_width_chars(width, width >= WIDE_FIELD_CHARS ? WIDE_FIELD_MIN_CHARS : width);
     // The label is the field's buddy, so the field's accessible name is its key.
     caption->setBuddy(field);
     parent->addWidget(caption, row, 0, Qt::AlignRight);

@@ -12,6 +12,7 @@
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/song_list_model.h"
+#include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
 
@@ -83,6 +84,7 @@ void App::_on_sort_chosen() {
 
 void App::cmd_sort_by_id() {
     try {
+        const WaitCursor busy;
         // Every number is converted before anything moves, so a failure leaves the order as it was.
         std::vector<std::pair<std::int64_t, size_t>> keys;
         keys.reserve(entries.size());
@@ -91,9 +93,15 @@ void App::cmd_sort_by_id() {
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Value> sorted;
         sorted.reserve(entries.size());
-        for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+        std::optional<size_t> moved_current;
+        for (size_t to = 0; to < keys.size(); ++to) {
+            if (_current_index && keys[to].second == *_current_index) moved_current = to;
+            sorted.push_back(std::move(entries[keys[to].second]));
+        }
         _replace_entries(std::move(sorted));
-        _current_index.reset();
+        // The current entry moves with its song, so the next write-back still puts the form
+        // (and what is being typed into it) into the song it was filled from.
+        _current_index = moved_current;
         refresh_list();
         status(STATUS_SORTED);
         log(LOG_SORTED);

@@ -1,6 +1,8 @@
 // The two BMS drop targets: path selection, the drop-taking label and the targets' look.
 #include "editor/bms_drop.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -8,7 +10,10 @@
 #include <QFontMetrics>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
 #include <algorithm>
 
@@ -52,13 +57,88 @@ QStringList local_paths(const QMimeData* mime) {
     return paths;
 }
 
-FileDropLabel::FileDropLabel(QWidget* parent) : QLabel(parent) {}
+namespace {
+
+// A clickable drop label is presented as a push button that can be pressed, a plain one as the
+// static text it is. Asked anew each time: the interface is cached from the label's first
+// accessibility event on, which may come before it is made clickable.
+class DropLabelAccessible : public QAccessibleWidget {
+public:
+    explicit DropLabelAccessible(FileDropLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QAccessible::Role role() const override {
+        return label()->clickable() ? QAccessible::Button : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override {
+        const QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty()) return label()->text();
+        return own;
+    }
+    QStringList actionNames() const override {
+        if (!label()->clickable()) return QAccessibleWidget::actionNames();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && label()->clickable())
+            Q_EMIT label()->clicked();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    FileDropLabel* label() const { return static_cast<FileDropLabel*>(widget()); }
+};
+
+QAccessibleInterface* drop_label_accessible(const QString&, QObject* object) {
+    if (auto* label = qobject_cast<FileDropLabel*>(object)) return new DropLabelAccessible(label);
+    return nullptr;
+}
+
+}  // namespace
+
+FileDropLabel::FileDropLabel(QWidget* parent) : QLabel(parent) {
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(drop_label_accessible);
+        return true;
+    }();
+    (void)factory_installed;
+}
 
 void FileDropLabel::set_drop_enabled(bool enabled) { setAcceptDrops(enabled); }
+
+void FileDropLabel::set_clickable(bool clickable) {
+    clickable_ = clickable;
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+}
 
 void FileDropLabel::mousePressEvent(QMouseEvent* event) {
     QLabel::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) Q_EMIT clicked();
+}
+
+void FileDropLabel::keyPressEvent(QKeyEvent* event) {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space;
+    if (clickable_ && press && !event->isAutoRepeat() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void FileDropLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!clickable_ || !hasFocus()) return;
+    // The keyboard focus shows as the style's focus frame inside the border.
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = contentsRect().adjusted(2, 2, -2, -2);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 // The enabled check also guards events delivered by hand, which Qt's own gate never sees.
@@ -88,14 +168,18 @@ void FileDropLabel::dropEvent(QDropEvent* event) {
 
 void style_bms_drop_box(QLabel* label) {
     label->setText(QString::fromUtf8(BMS_DROP_BOX_TEXT));
+    label->setAccessibleName(label->text());
     label->setAlignment(Qt::AlignCenter);
     // A raised box is Qt's ridge: a light line outside a dark one, 2 pixels in all.
     label->setFrameShape(QFrame::Box);
     label->setFrameShadow(QFrame::Raised);
     label->setLineWidth(1);
     label->setMidLineWidth(0);
+    // The ground is fixed light, so the text is fixed dark: a dark desktop palette would
+    // otherwise put light text on it.
     QPalette pal = label->palette();
     pal.setColor(QPalette::Window, QColor(QString::fromLatin1(BMS_DROP_BOX_BACKGROUND)));
+    pal.setColor(QPalette::WindowText, QColor(QString::fromLatin1(BMS_DROP_BOX_TEXT_COLOR)));
     label->setPalette(pal);
     label->setBackgroundRole(QPalette::Window);
     label->setAutoFillBackground(true);

@@ -9,7 +9,9 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
+class QKeyEvent;
 class QMouseEvent;
+class QPaintEvent;
 
 namespace mde {
 
@@ -21,6 +23,7 @@ inline constexpr bool TK_DND_AVAILABLE = true;
 inline constexpr const char* BMS_DROP_BOX_TEXT =
     "🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）";
 inline constexpr const char* BMS_DROP_BOX_BACKGROUND = "#f0f0f0";
+inline constexpr const char* BMS_DROP_BOX_TEXT_COLOR = "#000000";
 inline constexpr int BMS_DROP_BOX_WIDTH_CHARS = 40;
 inline constexpr int BMS_DROP_BOX_HEIGHT_LINES = 4;
 
@@ -58,7 +61,9 @@ bool has_local_file(const QMimeData* mime);
 // The local file paths of the drag, in the order the desktop handed them over.
 QStringList local_paths(const QMimeData* mime);
 
-// A label that is clicked like a button and takes file drops while drops are enabled.
+// A label that is clicked like a button and takes file drops while drops are enabled. A
+// clickable one also works as a button from the keyboard (Tab reaches it, Enter or Space
+// press it) and for assistive technology (the role of a button named by its text).
 class FileDropLabel : public QLabel {
     Q_OBJECT
 
@@ -67,6 +72,8 @@ public:
 
     void set_drop_enabled(bool enabled);
     bool drop_enabled() const { return acceptDrops(); }
+    void set_clickable(bool clickable);
+    bool clickable() const { return clickable_; }
 
 Q_SIGNALS:
     void clicked();
@@ -74,9 +81,14 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    bool clickable_ = false;
 };
 
 // The drop box's look: two-line text, light grey ground, ridge border, 40 characters by 4 lines.

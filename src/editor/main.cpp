@@ -9,6 +9,7 @@
 
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/ui_font.h"
 #include "log/log.h"
 
 namespace {
@@ -23,6 +24,7 @@ int fatal(const std::string& reason) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    mde::apply_ui_font();
     // Qt's own texts (standard buttons, file dialogs) in the desktop's language; without a
     // translation they stay English.
     QTranslator qt_texts;

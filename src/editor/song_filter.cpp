@@ -10,10 +10,10 @@
 namespace mde {
 
 QString value_text(const Value& value) {
-    if (value.is_string()) return QString::fromStdString(value.as_string());
-    if (value.is_integer()) return QString::fromStdString(value.integer_text());
+    if (value.is_string()) return text_from_utf8(value.as_string());
+    if (value.is_integer()) return text_from_utf8(value.integer_text());
     // Compact JSON: no indentation and no line ending keeps arrays and objects on one line.
-    return QString::fromStdString(to_json_text(value, 0, ""));
+    return text_from_utf8(to_json_text(value, 0, ""));
 }
 
 QString member_text(const Value& entry, std::string_view key) {

@@ -1,8 +1,10 @@
 // Tooltips shown at once while the pointer is over a widget.
 #include "editor/tooltip_helper.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QWidget>
@@ -30,6 +32,8 @@ TooltipHelper::TooltipHelper(QWidget* widget, QString text)
     }
     setParent(widget);
     widget->installEventFilter(this);
+    // Screen readers announce what the pointer would show.
+    widget->setAccessibleDescription(text_);
 }
 
 TooltipHelper::~TooltipHelper() { detach(); }
@@ -51,33 +55,69 @@ QPoint TooltipHelper::tip_position() const {
 // The tip opens under the pointer when the pointer enters near the corner. The window system
 // then reports a Leave of the widget, and later of the tip, although the pointer may still be over
 // the widget; closing on such a Leave would reopen the tip on the next Enter, over and over.
-bool TooltipHelper::pointer_over_widget() const {
-    return widget_ && widget_->isVisible() &&
-           widget_->rect().contains(widget_->mapFromGlobal(QCursor::pos()));
+bool TooltipHelper::pointer_over_widget() const { return over_widget(QCursor::pos()); }
+
+bool TooltipHelper::over_widget(const QPoint& global) const {
+    return widget_ && widget_->isVisible() && widget_->rect().contains(widget_->mapFromGlobal(global));
 }
 
 bool TooltipHelper::eventFilter(QObject* watched, QEvent* event) {
     if (!attached_) return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     if (watched == widget_) {
-        if (type == QEvent::Enter)
-            show_tip();
-        else if ((type == QEvent::Leave && !pointer_over_widget()) || type == QEvent::Hide)
-            hide_tip();
-    } else if (watched == tip_ && (type == QEvent::Leave || type == QEvent::MouseMove) &&
-               !pointer_over_widget()) {
+        switch (type) {
+            case QEvent::Enter: show_tip(); break;
+            case QEvent::Leave:
+                if (!pointer_over_widget()) hide_tip();
+                break;
+            case QEvent::Hide:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick: hide_tip(); break;
+            case QEvent::EnabledChange:
+                if (!widget_->isEnabled()) hide_tip();
+                break;
+            default: break;
+        }
+    } else if (watched == tip_ && type == QEvent::Leave && !pointer_over_widget()) {
         hide_tip();
     }
+    if (tip_) watch_application(event, watched);
     return QObject::eventFilter(watched, event);
+}
+
+void TooltipHelper::watch_application(QEvent* event, QObject* watched) {
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            // The pointer may have left without a Leave reaching the widget (a dialog came and
+            // went, the tip covered the edge): any move off the widget ends the tip.
+            if (!over_widget(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))
+                hide_tip();
+            break;
+        case QEvent::WindowDeactivate:
+        case QEvent::ActivationChange:
+        case QEvent::ApplicationDeactivate:
+            if (widget_ && !widget_->isActiveWindow()) hide_tip();
+            break;
+        case QEvent::Show: {
+            // A modal dialog covers the window without the widget seeing a Leave.
+            auto* shown = qobject_cast<QWidget*>(watched);
+            if (shown && shown != tip_ && shown->isWindow() && shown->isModal()) hide_tip();
+            break;
+        }
+        default: break;
+    }
 }
 
 void TooltipHelper::show_tip() {
     if (tip_ || !widget_) return;
-    // The window is a child of the widget so it goes with it. It takes the pointer like any
-    // window: its own moves and Leave tell when the pointer went off the widget over the tip.
-    auto* tip = new QLabel(text_, widget_, Qt::ToolTip | Qt::FramelessWindowHint);
-    tip->setMouseTracking(true);
+    // The window is a child of the widget so it goes with it. It never takes the pointer or the
+    // focus: a click on it lands on what lies under it.
+    auto* tip = new QLabel(text_, widget_,
+                           Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                               Qt::WindowDoesNotAcceptFocus);
     tip->setAttribute(Qt::WA_ShowWithoutActivating);
+    tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tip->setFocusPolicy(Qt::NoFocus);
     tip->setTextFormat(Qt::PlainText);
     tip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     tip->setFont(tooltip_font());
@@ -94,11 +134,19 @@ void TooltipHelper::show_tip() {
     tip->installEventFilter(this);
     tip_ = tip;
     tip->show();
+    if (!watching_application_) {
+        qApp->installEventFilter(this);
+        watching_application_ = true;
+    }
 }
 
 // Hidden at once, deleted once the event at hand is done: the Leave that closes it may be the
 // tip's own.
 void TooltipHelper::hide_tip() {
+    if (watching_application_) {
+        qApp->removeEventFilter(this);
+        watching_application_ = false;
+    }
     if (!tip_) return;
     QLabel* tip = tip_;
     tip_ = nullptr;

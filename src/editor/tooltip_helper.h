@@ -50,9 +50,12 @@ inline constexpr int TOOLTIP_FONT_POINTS = 9;
 inline constexpr QPoint TOOLTIP_OFFSET{25, 20};
 
 // Ties one text to one widget: on Enter a borderless window with the text opens beside the
-// widget's top-left corner; when the pointer leaves the widget, or the widget is hidden, it is
-// destroyed. The helper is a child of the widget and dies with it; attaching another helper to
-// the same widget retires this one.
+// widget's top-left corner. It never takes the pointer or the focus: clicks go to what lies
+// under it. It is destroyed when the pointer is no longer over the widget (seen on Leave and on
+// any pointer move), when the widget is pressed, hidden or disabled, when its window loses
+// activation and when a modal dialog opens. The helper is a child of the widget and dies with
+// it; attaching another helper to the same widget retires this one. The text is also the
+// widget's accessible description.
 class TooltipHelper : public QObject {
     Q_OBJECT
 
@@ -76,6 +79,9 @@ protected:
 private:
     void detach();
     bool pointer_over_widget() const;
+    bool over_widget(const QPoint& global) const;
+    // While a tip is shown every event of the application passes here first.
+    void watch_application(QEvent* event, QObject* watched);
     void show_tip();
     void hide_tip();
 
@@ -83,6 +89,7 @@ private:
     QString text_;
     QPointer<QLabel> tip_;
     bool attached_ = true;
+    bool watching_application_ = false;
 };
 
 // The tooltip label's font: Yu Gothic UI 9 pt, or the platform's UI font at 9 pt without it.

@@ -50,6 +50,8 @@ inline const QString MSG_LEVEL_RANGE = QStringLiteral(" は 0〜99 で入力し�
 // Load's check of the whole document before it replaces the open one: position (1-based) + text.
 inline const QString MSG_ENTRY_NOT_OBJECT = QStringLiteral(" 番目の曲データがオブジェクトではありません");
 inline const QString MSG_ENTRY_BAD_ID = QStringLiteral(" 番目の曲の song_id が整数ではありません: ");
+inline const QString MSG_ENTRY_ID_OUT_OF_RANGE =
+    QStringLiteral(" 番目の曲の song_id が64ビット整数の範囲外です: ");
 
 // Status line.
 inline const QString STATUS_READY = QStringLiteral("準備完了");

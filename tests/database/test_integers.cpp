@@ -107,6 +107,9 @@ TEST(ToInt, FailsWithAMessageShowingTheValue) {
         {Value("1.5"), "\"1.5\" is not an integer"},
         {Value("99999999999999999999"), "\"99999999999999999999\" is out of range"},
         {Value("a\tb\"c"), "\"a\\tb\\\"c\" is not an integer"},
+        // U+FEFF is a letter like any other, also at the start of the text
+        {Value("\xEF\xBB\xBF+1611"), "\"\xEF\xBB\xBF+1611\" is not an integer"},
+        {Value("\xEF\xBB\xBF"), "\"\xEF\xBB\xBF\" is not an integer"},
         {Value(), "null is not an integer"},
         {Value(Array{Value(1)}), "an array is not an integer"},
         {Value(Object{{"song_id", Value(1)}}), "an object is not an integer"},
@@ -117,6 +120,9 @@ TEST(ToInt, FailsWithAMessageShowingTheValue) {
             ADD_FAILURE() << "accepted: " << c.message;
         } catch (const ConversionError& e) {
             EXPECT_EQ(e.what(), c.message);
+            // Exactly the numbers beyond the range are told apart, for Load's wording.
+            const bool range = c.message.ends_with("is out of range");
+            EXPECT_EQ(dynamic_cast<const OutOfRangeError*>(&e) != nullptr, range) << c.message;
         }
     }
 }
@@ -161,6 +167,44 @@ TEST(FindUnusableEntry, FindsTheFirstEntryLoadWouldRefuse) {
     EXPECT_EQ(bad_id->position, 1u);
     EXPECT_FALSE(bad_id->not_object);
     EXPECT_EQ(bad_id->reason, "song_id 1.5e+300 is out of range");
+    EXPECT_TRUE(bad_id->out_of_range);
+
+    const struct {
+        Value id;
+        bool out_of_range;
+        std::string reason;
+    } kinds[] = {
+        {Value(BigInt{"99999999999999999999"}), true, "song_id 99999999999999999999 is out of range"},
+        {Value("-99999999999999999999"), true, "song_id \"-99999999999999999999\" is out of range"},
+        {Value("x1"), false, "song_id \"x1\" is not an integer"},
+        {Value("\xEF\xBB\xBF" "1"), false, "song_id \"\xEF\xBB\xBF" "1\" is not an integer"},
+    };
+    for (const auto& k : kinds) {
+        const auto bad = find_unusable_entry({entry_with_id(k.id)});
+        ASSERT_TRUE(bad) << k.reason;
+        EXPECT_EQ(bad->reason, k.reason);
+        EXPECT_EQ(bad->out_of_range, k.out_of_range) << k.reason;
+    }
+}
+
+TEST(TextFromUtf8, KeepsEveryCharacterALeadingByteOrderMarkIncluded) {
+    const struct {
+        std::string utf8;
+        const char16_t* text;
+    } cases[] = {
+        {"", u""},
+        {"abc", u"abc"},
+        {"\xE6\x9B\xB2\xE5\x90\x8D", u"曲名"},
+        {"\xEF\xBB\xBF", u"\uFEFF"},
+        {"\xEF\xBB\xBF+1611", u"\uFEFF+1611"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", u"\uFEFF\uFEFFx"},
+        {"a\xEF\xBB\xBF", u"a\uFEFF"},
+        {"\xF0\x9F\x8E\xB5", u"\U0001F3B5"},
+    };
+    for (const auto& c : cases) {
+        const QString expected = QStringView(c.text).toString();  // fromUtf16 drops a BOM too
+        EXPECT_EQ(text_from_utf8(c.utf8), expected) << c.utf8;
+    }
 }
 
 TEST(SuggestNextId, IsOneAboveTheLargest) {

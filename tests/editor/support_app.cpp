@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QListView>
 #include <QTest>
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace mde::test {
 QString FakeDialogs::open_file(QWidget*, const QString& title,
                                const std::vector<FileFilter>& filters) {
     calls.push_back({DialogCall::Open, title, {}, filter_string(filters), {}});
+    calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
     if (open_answers.empty()) return {};
     QString answer = open_answers.front();
     open_answers.pop_front();
@@ -29,6 +31,7 @@ QString FakeDialogs::open_file(QWidget*, const QString& title,
 QString FakeDialogs::save_file(QWidget*, const QString& title, const QString& default_suffix,
                                const std::vector<FileFilter>& filters) {
     calls.push_back({DialogCall::Save, title, {}, filter_string(filters), default_suffix});
+    calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
     if (save_answers.empty()) return {};
     QString answer = save_answers.front();
     save_answers.pop_front();
@@ -37,10 +40,12 @@ QString FakeDialogs::save_file(QWidget*, const QString& title, const QString& de
 
 void FakeDialogs::error(QWidget*, const QString& title, const QString& text) {
     calls.push_back({DialogCall::Error, title, text, {}, {}});
+    calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
 }
 
 bool FakeDialogs::ask_yes_no(QWidget*, const QString& title, const QString& text) {
     calls.push_back({DialogCall::Question, title, text, {}, {}});
+    calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
     if (question_answers.empty()) return false;
     const bool answer = question_answers.front();
     question_answers.pop_front();

@@ -29,6 +29,7 @@ struct DialogCall {
     QString text;     // message of Error and Question
     QString filters;  // "JSON (*.json);;すべて (*.*)" for Open and Save
     QString suffix;   // default suffix of Save
+    bool wait_cursor = false;  // an override cursor was set while the dialog was up
 };
 
 // Answers are taken from the front; an unscripted file dialog is cancelled and an unscripted

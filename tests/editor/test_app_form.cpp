@@ -9,6 +9,7 @@
 
 #include "database/database.h"
 #include "editor/form_field.h"
+#include "editor/song_filter.h"
 #include "support_app.h"
 #include "test_support.h"
 
@@ -195,6 +196,65 @@ TEST_F(FormTest, JapaneseTextReachesTheEntry) {
     EXPECT_EQ(shown("title"), QStringLiteral("日本語の曲"));
     click_row(1);
     EXPECT_EQ(member(app->entries[0], "title"), Value("日本語の曲"));
+}
+
+
+// Stored texts reach the list, the form and the search whole, and come back unchanged.
+class StoredTextTest : public AppTest {
+protected:
+    void SetUp() override {
+        const std::string bom = "\xEF\xBB\xBF";
+        long_title = std::string(40000, 'a') + "end";
+        path = write_db("texts.json", {song(1000, bom + "Bom title", bom + "Bob"),
+                                       song(1001, long_title), song(1002, "plain")});
+        start();
+        open(path);
+    }
+    std::string long_title;
+    QString path;
+};
+
+TEST_F(StoredTextTest, ALeadingByteOrderMarkStaysInTheListAndTheForm) {
+    EXPECT_EQ(rows()[0], QStringLiteral("1000  \uFEFFBom title"));
+    EXPECT_EQ(app->field_text("title"), QStringLiteral("\uFEFFBom title"));
+    EXPECT_EQ(app->field_text("artist"), QStringLiteral("\uFEFFBob"));
+    // The untouched form written back leaves the entry as it was.
+    const Value before = app->entries[0];
+    click_row(2);
+    ASSERT_TRUE(log_has("[AUTO] idx=0 song_id=1000 自動一時保存"));
+    EXPECT_EQ(app->entries[0], before);
+    // A title that is only the mark is not blank: Save one takes it.
+    click_row(0);
+    app->set_field("title", QStringLiteral("\uFEFF"));
+    app->cmd_save_one();
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(member_text(app->entries[0], "title"), QStringLiteral("\uFEFF"));
+}
+
+TEST_F(StoredTextTest, SearchSeesTheByteOrderMark) {
+    app->search_var->setText(QStringLiteral("\uFEFF"));
+    EXPECT_EQ(rows(), std::vector<QString>{QStringLiteral("1000  \uFEFFBom title")});
+    app->search_var->setText(QStringLiteral("1000 \uFEFFbom"));
+    EXPECT_EQ(rows(), std::vector<QString>{QStringLiteral("1000  \uFEFFBom title")});
+    app->search_var->setText(QStringLiteral("title \uFEFFbob"));
+    EXPECT_EQ(rows(), std::vector<QString>{QStringLiteral("1000  \uFEFFBom title")});
+}
+
+TEST_F(StoredTextTest, LongTextsAreShownAndWrittenBackWhole) {
+    click_row(1);
+    EXPECT_EQ(app->field_text("title").size(), qsizetype(long_title.size()));
+    const Value before = app->entries[1];
+    click_row(2);
+    ASSERT_TRUE(log_has("[AUTO] idx=1 song_id=1001 自動一時保存"));
+    EXPECT_EQ(app->entries[1], before);
+    // Typing at the end of a long text is not refused either.
+    click_row(1);
+    app->e_title->setFocus();
+    app->e_title->end(false);
+    type_text(app->e_title, QStringLiteral("!"));
+    EXPECT_TRUE(app->field_text("title").endsWith(QStringLiteral("end!")));
+    app->search_var->setText(QString(40000, u'a'));
+    EXPECT_EQ(app->search_var->text().size(), 40000);
 }
 
 }  // namespace

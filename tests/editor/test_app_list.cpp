@@ -4,9 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 
 #include "database/database.h"
+#include "editor/form_field.h"
+#include "editor/song_filter.h"
+#include "editor/song_list_model.h"
 #include "support_app.h"
 #include "test_support.h"
 
@@ -104,11 +108,64 @@ TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
     EXPECT_EQ(ids, (std::vector<std::int64_t>{1000, 1001, 1002, 2000}));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("song_idで並び替えました"));
     EXPECT_TRUE(log_has("[INFO] sort by song_id"));
-    EXPECT_FALSE(app->_current_index.has_value());
+    // The current entry (1000, stored second before) moved with its song to the front.
+    EXPECT_EQ(app->_current_index, std::optional<size_t>(0));
     EXPECT_EQ(app->selected_row(), -1);
     EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     app->cmd_save();
     EXPECT_EQ(read_json(path).entries, app->entries);
+}
+
+// Typing into the selected song and then sorting: the current entry moves with its song, so
+// the write-back of the next selection puts the text into the song it was typed for.
+TEST_F(ListTest, SortByIdKeepsWhatIsTypedForTheSelectedSong) {
+    click_row(2);  // 1002 beta, stored first
+    ASSERT_EQ(app->_current_index, std::optional<size_t>(0));
+    app->e_title->setFocus();
+    app->e_title->end(false);
+    type_text(app->e_title, QStringLiteral("X"));
+    ASSERT_EQ(rows()[2], QStringLiteral("1002  beta ●"));
+    QTest::mouseClick(app->btn_sort_id, Qt::LeftButton);
+    // Stored order now 1000, 1001, 1002, 2000: the song went from position 0 to 2.
+    EXPECT_EQ(app->_current_index, std::optional<size_t>(2));
+    ASSERT_TRUE(wait_until([this] { return app->_current_index == std::optional<size_t>(0); }));
+    EXPECT_EQ(member_text(app->entries[2], "title"), QStringLiteral("betaX"));
+    EXPECT_EQ(member_text(app->entries[0], "title"), QStringLiteral("Alpha"));
+    EXPECT_EQ(app->field_text("title"), QStringLiteral("Alpha"));
+    EXPECT_TRUE(log_has("[AUTO] idx=2 song_id=1002 自動一時保存"));
+}
+
+// A click below the last row selects the last row; Control+click and Control+Space on the
+// selected row keep it, so the form stays tied to its song.
+TEST_F(ListTest, NoClickOrKeyLeavesTheListWithoutASelection) {
+    QWidget* viewport = app->listbox->viewport();
+    const QRect last = app->listbox->visualRect(app->list_model->index(3));
+    const QPoint below(last.center().x(), last.bottom() + 30);
+    ASSERT_LT(below.y(), viewport->height());
+    ASSERT_FALSE(app->listbox->indexAt(below).isValid());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+    EXPECT_EQ(app->selected_row(), 3);
+    EXPECT_EQ(app->_current_index, std::optional<size_t>(3));
+    EXPECT_EQ(app->field_text("title"), QStringLiteral("gamma"));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, last.center());
+    EXPECT_EQ(app->selected_row(), 3);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, below);
+    EXPECT_EQ(app->selected_row(), 3);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+    EXPECT_EQ(app->selected_row(), 3);
+    app->listbox->setFocus();
+    QTest::keyClick(app->listbox, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(app->selected_row(), 3);
+
+    // Save one still updates the selected song instead of refusing it as existing.
+    app->cmd_save_one();
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
+    // Control+click on another row still moves the selection there.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier,
+                      app->listbox->visualRect(app->list_model->index(1)).center());
+    EXPECT_EQ(app->selected_row(), 1);
 }
 
 TEST_F(ListTest, FailedSortByIdKeepsTheOrder) {

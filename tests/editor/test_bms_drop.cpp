@@ -1,12 +1,15 @@
 // Tests of the BMS drop targets: which dropped path each takes, synthetic drops, clicks and looks.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -225,6 +228,74 @@ TEST(DropLooks, DropBoxIsATwoLineRidgedBoxOfFortyByFour) {
     EXPECT_EQ(img.pixel(0, mid), box.palette().color(QPalette::Light).rgb());
     EXPECT_EQ(img.pixel(1, mid), box.palette().color(QPalette::Dark).rgb());
     EXPECT_EQ(img.pixel(3, 3), qRgb(0xf0, 0xf0, 0xf0));
+}
+
+TEST(DropLooks, DropBoxTextStaysDarkUnderADarkPalette) {
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    for (bool dark_first : {true, false}) {
+        SCOPED_TRACE(dark_first ? "dark palette before the box" : "dark palette after the box");
+        if (dark_first) QApplication::setPalette(dark);
+        FileDropLabel box;
+        style_bms_drop_box(&box);
+        if (!dark_first) QApplication::setPalette(dark);
+        EXPECT_EQ(box.palette().color(QPalette::WindowText), QColor(Qt::black));
+        EXPECT_EQ(box.palette().color(box.backgroundRole()), QColor(0xf0, 0xf0, 0xf0));
+        QApplication::setPalette(saved);
+    }
+}
+
+// Tab reaches a clickable box, Enter, keypad Enter and Space press it; a plain label stays out.
+TEST(FileDropLabelTest, AClickableBoxIsPressedFromTheKeyboard) {
+    FileDropLabel box;
+    style_bms_drop_box(&box);
+    EXPECT_EQ(box.focusPolicy() & Qt::TabFocus, 0);
+    box.set_clickable(true);
+    EXPECT_EQ(box.focusPolicy(), Qt::StrongFocus);
+    QSignalSpy clicks(&box, &FileDropLabel::clicked);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool presses;
+    } keys[] = {
+        {Qt::Key_Return, {}, true},  {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, {}, true},   {Qt::Key_A, {}, false},
+        {Qt::Key_Space, Qt::ControlModifier, false},
+    };
+    int expected = 0;
+    for (const auto& k : keys) {
+        QTest::keyClick(&box, k.key, k.modifiers);
+        expected += k.presses ? 1 : 0;
+        EXPECT_EQ(clicks.count(), expected) << k.key;
+    }
+    box.set_clickable(false);
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), expected);
+    EXPECT_EQ(box.focusPolicy(), Qt::NoFocus);
+}
+
+TEST(FileDropLabelTest, AClickableBoxIsAButtonNamedByItsText) {
+    FileDropLabel box;
+    style_bms_drop_box(&box);
+    FileDropLabel plain;
+    plain.setText(QStringLiteral("plain"));
+    box.set_clickable(true);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), box.text());
+    QAccessibleInterface* plain_iface = QAccessible::queryAccessibleInterface(&plain);
+    ASSERT_NE(plain_iface, nullptr);
+    EXPECT_NE(plain_iface->role(), QAccessible::Button);
+
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QSignalSpy clicks(&box, &FileDropLabel::clicked);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(DropLooks, HintLabelIsGreyWithItsFirstText) {

@@ -1,8 +1,10 @@
 // Tests of the tooltips: where and when the window opens, what it looks like, and replacement.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <memory>
 
 #include "editor/tooltip_helper.h"
@@ -119,6 +123,84 @@ TEST_F(Tooltips, StaysWhileThePointerIsStillOverTheWidget) {
     ASSERT_EQ(open_tips(QStringLiteral("stay")), 1);
     button->hide();
     EXPECT_EQ(open_tips(QStringLiteral("stay")), 0);
+}
+
+TEST_F(Tooltips, NeverTakesThePointerOrTheFocus) {
+    TooltipHelper tip(button, QStringLiteral("through"));
+    enter(button);
+    QLabel* label = tip.tip_window();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(label->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    ASSERT_NE(label->windowHandle(), nullptr);
+    EXPECT_TRUE(label->windowHandle()->flags() & Qt::WindowTransparentForInput);
+}
+
+// Each way a tip must go while the pointer is still over its widget, or without a Leave.
+TEST_F(Tooltips, ClosesOnPressHideDisableDeactivationModalDialogAndAMoveElsewhere) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TooltipHelper tip(button, QStringLiteral("go"));
+    const QPoint inside = button->mapToGlobal(QPoint(10, 10));
+    const QPoint outside = edit->mapToGlobal(QPoint(5, 5));
+    QWidget other;
+    QDialog dialog(window.get());
+    dialog.setModal(true);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> undo;
+    } cases[] = {
+        {"pressed", [&] { QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10)); },
+         [&] { QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10)); }},
+        {"disabled", [&] { button->setEnabled(false); }, [&] { button->setEnabled(true); }},
+        {"window disabled", [&] { window->setEnabled(false); }, [&] { window->setEnabled(true); }},
+        {"modal dialog", [&] { dialog.show(); }, [&] { dialog.hide(); }},
+        {"window deactivated",
+         [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         },
+         [&] { other.hide(); }},
+        {"pointer moved elsewhere without a Leave",
+         [&] {
+             QCursor::setPos(outside);
+             QTest::mouseMove(edit, edit->mapFromGlobal(outside));
+         },
+         [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QCursor::setPos(inside);
+        enter(button);
+        ASSERT_NE(tip.tip_window(), nullptr);
+        c.act();
+        EXPECT_EQ(tip.tip_window(), nullptr);
+        EXPECT_EQ(open_tips(QStringLiteral("go")), 0);
+        c.undo();
+        leave(button);
+    }
+    // A move that stays over the widget keeps it.
+    QCursor::setPos(inside);
+    enter(button);
+    QTest::mouseMove(button, QPoint(12, 12));
+    EXPECT_NE(tip.tip_window(), nullptr);
+}
+
+TEST_F(Tooltips, TheTextIsTheWidgetsAccessibleDescription) {
+    new TooltipHelper(button, QStringLiteral("first"));  // replaced below, so on the heap
+    TooltipHelper second(edit, QStringLiteral("曲名（日本語）"));
+    EXPECT_EQ(button->accessibleDescription(), QStringLiteral("first"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("曲名（日本語）"));
+    auto* replaced = new TooltipHelper(button, QStringLiteral("replaced"));
+    EXPECT_EQ(button->accessibleDescription(), replaced->text());
 }
 
 TEST_F(Tooltips, WindowIsABorderlessLabelInTheGivenStyle) {

@@ -1,0 +1,186 @@
+// The window from the keyboard: shortcuts, the drop box as a button, the Tab order, and the
+// wait cursor while the long commands run.
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <optional>
+
+#include "editor/bms_drop.h"
+#include "editor/form_field.h"
+#include "editor/song_list_model.h"
+#include "editor/window_texts.h"
+#include "log/log.h"
+#include "support_app.h"
+
+namespace mde::test {
+namespace {
+
+class KeyboardTest : public AppTest {
+protected:
+    void SetUp() override {
+        path = write_db("songs.json", {song(1000, "Alpha"), song(1001, "Beta"), song(1002, "Gamma")});
+        start();
+        open(path);
+        dialogs.calls.clear();
+    }
+    QString path;
+};
+
+TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
+    // The menu items keep their texts and show no new accelerators.
+    EXPECT_EQ(app->act_open->text(), QStringLiteral("開く..."));
+    EXPECT_TRUE(app->act_open->shortcut().isEmpty());
+
+    app->e_title->setFocus();
+    QTest::keyClick(app->e_title, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("music_data.json を選択"));
+
+    app->search_var->setText(QStringLiteral("a"));
+    app->search_var->deselect();
+    app->listbox->setFocus();
+    QTest::keyClick(app->listbox, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), app->search_var);
+    EXPECT_EQ(app->search_var->selectedText(), QStringLiteral("a"));
+    app->search_var->clear();
+    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+
+    // Delete on the list asks the question of Delete; answered No nothing changes.
+    app->listbox->setFocus();
+    QTest::keyClick(app->listbox, Qt::Key_Delete);
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].kind, DialogCall::Question);
+    EXPECT_EQ(dialogs.calls[1].text, QStringLiteral("songID（1000）のデータを削除しますか？\n『Alpha』"));
+    EXPECT_EQ(app->entries.size(), 3u);
+    // In a field Delete deletes a character, nothing else.
+    app->e_title->setFocus();
+    app->e_title->home(false);
+    QTest::keyClick(app->e_title, Qt::Key_Delete);
+    EXPECT_EQ(app->field_text("title"), QStringLiteral("lpha"));
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+
+    QTest::keyClick(app->e_title, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(app->status_var, STATUS_NEW);
+    EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
+    EXPECT_EQ(app->selected_row(), -1);
+}
+
+TEST_F(KeyboardTest, TheDropBoxTakesTheFocusAndOpensThePickDialog) {
+    EXPECT_NE(app->frame_bms_drop->focusPolicy() & Qt::TabFocus, 0);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(app->frame_bms_drop);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), app->frame_bms_drop->text());
+
+    app->frame_bms_drop->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), app->frame_bms_drop);
+    QTest::keyClick(app->frame_bms_drop, Qt::Key_Return);
+    QTest::keyClick(app->frame_bms_drop, Qt::Key_Space);
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    for (const DialogCall& call : dialogs.calls) {
+        EXPECT_EQ(call.kind, DialogCall::Open);
+        EXPECT_EQ(call.title, QString::fromUtf8(BMS_PICK_TITLE));
+    }
+}
+
+TEST_F(KeyboardTest, TabWalksTopBarListFieldsButtonsAndStatusBar) {
+    std::vector<QWidget*> order = {app->sort_combo, app->search_var, app->btn_open_json,
+                                   app->listbox};
+    for (const char* key : {"song_id", "title", "title_ascii", "genre", "artist", "font_idx",
+                            "game_version", "volume", "bga_filename", "bga_delay", "SPB_level",
+                            "SPN_level", "SPH_level", "SPA_level", "SPL_level", "DPB_level",
+                            "DPN_level", "DPH_level", "DPA_level", "DPL_level"})
+        order.push_back(app->var_.at(key));
+    for (QWidget* w : std::initializer_list<QWidget*>{app->btn_new, app->btn_save_one,
+                                                      app->btn_delete, app->frame_bms_drop,
+                                                      app->btn_sort_id, app->btn_save_json,
+                                                      app->open_log_btn})
+        order.push_back(w);
+    order.push_back(app->sort_combo);  // and round again
+
+    app->sort_combo->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), app->sort_combo);
+    for (size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i])
+            << "step " << i << ": " << QApplication::focusWidget()->metaObject()->className();
+    }
+}
+
+// The override cursor as each of these log lines was written, and none once the command is
+// done, on success and on failure alike.
+TEST_F(KeyboardTest, WaitCursorWhileOpenSaveAndSortRun) {
+    std::vector<std::pair<std::string, std::optional<Qt::CursorShape>>> seen;
+    set_log_sink([&](std::string_view msg) {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        seen.emplace_back(std::string(msg),
+                          c ? std::optional<Qt::CursorShape>(c->shape()) : std::nullopt);
+    });
+    const auto shape_at = [&](const std::string& line) -> std::optional<Qt::CursorShape> {
+        for (const auto& [msg, shape] : seen)
+            if (msg == line) return shape;
+        ADD_FAILURE() << "not logged: " << line;
+        return std::nullopt;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string line;
+        std::optional<Qt::CursorShape> shape;
+    } cases[] = {
+        {"open", [&] { dialogs.open_answers.push_back(path); app->cmd_open(); },
+         "[STATUS] 読み込み完了", Qt::WaitCursor},
+        {"save", [&] { app->cmd_save(); }, "[STATUS] 保存しました", Qt::WaitCursor},
+        {"sort", [&] { app->cmd_sort_by_id(); }, "[STATUS] song_idで並び替えました", Qt::WaitCursor},
+        {"failed open",
+         [&] {
+             dialogs.open_answers.push_back(write_text("bad.json", "{"));
+             app->cmd_open();
+         },
+         "", std::nullopt},
+        {"failed save",
+         [&] {
+             app->json_path = QDir::current().absoluteFilePath("missing/dir/x.json");
+             app->cmd_save();
+         },
+         "", std::nullopt},
+        {"failed sort",
+         [&] {
+             app->entries.push_back(Value(Object{{"song_id", Value("x")}}));
+             app->cmd_sort_by_id();
+         },
+         "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        dialogs.calls.clear();
+        c.run();
+        if (!c.line.empty()) {
+            EXPECT_EQ(shape_at(c.line), c.shape);
+            EXPECT_TRUE(dialogs.errors().empty());
+        } else {
+            // The error is logged and shown with the pointer given back.
+            ASSERT_EQ(dialogs.errors().size(), 1u);
+            EXPECT_FALSE(dialogs.errors()[0].wait_cursor);
+            for (const auto& [msg, shape] : seen) {
+                if (msg.starts_with("[ERROR]")) {
+                    EXPECT_EQ(shape, std::nullopt) << msg;
+                }
+            }
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    set_log_sink({});
+}
+
+}  // namespace
+}  // namespace mde::test
