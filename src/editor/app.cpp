@@ -17,6 +17,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +35,8 @@
 namespace mde {
 
 namespace {
+
+constexpr int LIST_MIN_CHARS = 22;
 
 QPushButton* make_button(const QString& text) {
     auto* button = new QPushButton(text);
@@ -189,6 +192,11 @@ QWidget* App::_build_main_area() {
     listbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     listbox->setAccessibleName(SONG_LIST_NAME);
+    // At the window's minimum size the list keeps room for a row's number and the start of its
+    // title; the form's wide fields give way first.
+    listbox->setMinimumWidth(LIST_MIN_CHARS * listbox->fontMetrics().horizontalAdvance(QLatin1Char('0')) +
+                             listbox->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                             2 * listbox->frameWidth());
     connect(listbox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             guarded_slot(this, &App::_on_list_selection_changed));
 
@@ -212,6 +220,7 @@ QWidget* App::_build_main_area() {
     form_grid->setRowStretch(24, 1);
     form_grid->setColumnStretch(3, 1);
 
+    form_frame->installEventFilter(this);
     paned->addWidget(listbox);
     paned->addWidget(form_frame);
     paned->setStretchFactor(0, 1);
@@ -246,9 +255,23 @@ QWidget* App::_build_button_bar() {
     add(btn_save_one, 4);
     add(btn_delete, 4);
     add(frame_bms_drop, 16);
-    add(btn_sort_id, 4);
-    add(btn_save_json, 4);
+    // The last two buttons stand side by side, or one above the other beside the drop box
+    // when the pane is too narrow for one row (see eventFilter): the drop box stays whole.
+    button_tail_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    button_tail_->setContentsMargins(4, 0, 4, 0);
+    button_tail_->setSpacing(8);
+    button_tail_->addWidget(btn_sort_id);
+    button_tail_->addWidget(btn_save_json);
+    row->addLayout(button_tail_);
     row->addStretch(1);
+    // Where the window is short, other rows give way: the drop box is never cut.
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button_bar_ = bar;
+    one_row_width_ = bar->sizeHint().width();
+    // The pane may narrow down to the bar's width in the stacked arrangement.
+    _stack_button_tail(true);
+    bar->setMinimumWidth(bar->minimumSizeHint().width());
+    _stack_button_tail(false);
 
     connect(btn_new, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_new));
     connect(btn_save_one, &QPushButton::clicked, this, guarded_slot(this, &App::cmd_save_one));
@@ -276,6 +299,23 @@ void App::_build_status_bar() {
     box->addWidget(open_log_btn);
     bar->addPermanentWidget(log_button_box);
     connect(open_log_btn, &QPushButton::clicked, this, guarded_slot(this, &App::_open_log));
+}
+
+// Stacked, the two buttons are as high as the drop box beside them: the bar then drops its
+// vertical padding, so that at the window's minimum height nothing below it is cut either.
+void App::_stack_button_tail(bool stacked) {
+    const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (button_tail_->direction() == direction) return;
+    button_tail_->setDirection(direction);
+    button_bar_->layout()->setContentsMargins(0, stacked ? 0 : 8, 0, stacked ? 0 : 8);
+    button_bar_->layout()->invalidate();
+    button_bar_->updateGeometry();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_frame && event->type() == QEvent::Resize)
+        _stack_button_tail(form_frame->width() < one_row_width_);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void App::showEvent(QShowEvent* event) {

@@ -20,6 +20,7 @@
 #include "editor/song_filter.h"
 
 class QAction;
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -147,6 +148,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _build_menu();
@@ -157,6 +159,7 @@ private:
     QWidget* _build_main_area();
     void _build_form();
     QWidget* _build_button_bar();
+    void _stack_button_tail(bool stacked);
     void _build_status_bar();
     FormField* _add_labeled_entry(QGridLayout* parent, const QString& label, int row, int width);
 
@@ -184,6 +187,9 @@ private:
     QTimer* first_row_timer_ = nullptr;
     bool selection_event_muted_ = false;
     bool split_ratio_applied_ = false;
+    QWidget* button_bar_ = nullptr;
+    QBoxLayout* button_tail_ = nullptr;
+    int one_row_width_ = 0;  // the button bar's width with every button in one row
     DesktopOpen log_desktop_open_ = open_with_desktop;
     RunProgram log_run_program_ = run_program_and_wait;
 };

@@ -1,4 +1,5 @@
 // The window's aids: which widgets get tooltips and from when, where they open, and the log button.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <map>
@@ -134,6 +136,59 @@ TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
         leave(c.widget);
         EXPECT_TRUE(open_tips().empty());
     }
+}
+
+// Assistive technology reads each tooltip as its widget's description.
+TEST_F(AidsTest, EveryTooltipIsItsWidgetsAccessibleDescription) {
+    start();
+    const std::map<QWidget*, QString> tips = attached_tooltips(*app);
+    ASSERT_EQ(tips.size(), 26u);
+    for (const auto& [widget, text] : tips) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Description), text);
+    }
+}
+
+// A click in the middle of the drop box, where its tip lies, still picks a file; the tip goes.
+TEST_F(AidsTest, TheDropBoxTakesAClickUnderItsTooltip) {
+    start();
+    QCursor::setPos(app->frame_bms_drop->mapToGlobal(app->frame_bms_drop->rect().center()));
+    enter(app->frame_bms_drop);
+    ASSERT_EQ(open_tips().size(), 1u);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::ToolTip) tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QPoint middle = app->frame_bms_drop->rect().center();
+    // The tip covers the box's middle, yet no input goes to it.
+    EXPECT_TRUE(tip->geometry().contains(app->frame_bms_drop->mapToGlobal(middle)));
+    EXPECT_TRUE(tip->windowFlags() & Qt::WindowTransparentForInput);
+    QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton, {}, middle);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("BMS / BME / BML を選択"));
+    EXPECT_TRUE(open_tips().empty());
+}
+
+// A modal dialog over the window takes the tip away although the widget sees no Leave, and
+// once it is gone the next move elsewhere in the window closes any tip left.
+TEST_F(AidsTest, AModalDialogClosesTheTooltip) {
+    start();
+    QCursor::setPos(app->btn_delete->mapToGlobal(QPoint(5, 5)));
+    enter(app->btn_delete);
+    ASSERT_EQ(open_tips().size(), 1u);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("確認"), QStringLiteral("?"),
+                         QMessageBox::Yes | QMessageBox::No, app.get());
+    question.open();
+    EXPECT_TRUE(open_tips().empty());
+    question.reject();
+
+    enter(app->btn_new);
+    ASSERT_EQ(open_tips().size(), 1u);
+    const QPoint elsewhere = app->status_label->mapToGlobal(QPoint(3, 3));
+    QCursor::setPos(elsewhere);
+    QTest::mouseMove(app->status_label, QPoint(3, 3));
+    EXPECT_TRUE(open_tips().empty());
 }
 
 // The log button: the desktop is asked first; only when it fails does the command run. Nothing

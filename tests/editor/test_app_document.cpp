@@ -84,6 +84,16 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
          "3 番目の曲の song_id が整数ではありません: "},
         {"NaN song number", "{\"data_ver\": 1, \"data\": [{\"song_id\": NaN}]}",
          "1 番目の曲の song_id が整数ではありません: "},
+        // beyond 64 bits the message says so, in the window's language
+        {"song number beyond 64 bits",
+         "{\"data_ver\": 1, \"data\": [{\"song_id\": 1}, {\"song_id\": 99999999999999999999}]}",
+         "2 番目の曲の song_id が64ビット整数の範囲外です: song_id 99999999999999999999 is out of range"},
+        {"song number text beyond 64 bits",
+         "{\"data_ver\": 1, \"data\": [{\"song_id\": \"-99999999999999999999\"}]}",
+         "1 番目の曲の song_id が64ビット整数の範囲外です: "},
+        {"song number with a leading U+FEFF",
+         "{\"data_ver\": 1, \"data\": [{\"song_id\": \"\xEF\xBB\xBF+1611\"}]}",
+         "1 番目の曲の song_id が整数ではありません: song_id \"\xEF\xBB\xBF+1611\" is not an integer"},
     };
     start();
     open(first);

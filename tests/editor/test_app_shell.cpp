@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +15,8 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "editor/form_field.h"
+#include "editor/ui_font.h"
 #include "editor/window_texts.h"
 #include "support_app.h"
 #include "test_support.h"
@@ -88,6 +93,56 @@ TEST_F(ShellTest, PanesShareExtraWidthOneToTwo) {
     EXPECT_NEAR(double(extra_right) / extra_left, 2.0, 0.05);
 }
 
+// At the minimum size the list keeps about 22 characters, the drop box stays whole, and the
+// wide fields have given way; at the first size they have their full width.
+TEST_F(ShellTest, AtTheMinimumSizeTheListAndTheDropBoxKeepTheirRoom) {
+    start();
+    const auto settle = [this](QSize size) {
+        app->resize(size);
+        EXPECT_TRUE(wait_until([&] { return app->size() == size; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    };
+    const auto whole = [this](QWidget* w) {
+        const QRect in_window(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+        return app->rect().contains(in_window) && w->visibleRegion() == QRegion(w->rect());
+    };
+    const int digit = app->listbox->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    settle(QSize(1200, 720));
+    EXPECT_EQ(app->e_title->width(), line_edit_width(app->e_title, 48));
+    EXPECT_TRUE(whole(app->frame_bms_drop));
+    EXPECT_EQ(app->btn_sort_id->y(), app->btn_save_json->y());  // one row
+    settle(QSize(1000, 640));
+    EXPECT_GE(app->listbox->viewport()->width(), 22 * digit);
+    EXPECT_TRUE(whole(app->frame_bms_drop));
+    const QRect box = app->frame_bms_drop->geometry();
+    for (QWidget* w : {app->btn_new, app->btn_save_one, app->btn_delete, app->btn_sort_id,
+                       app->btn_save_json}) {
+        EXPECT_TRUE(whole(w)) << w->accessibleName().toStdString();
+        EXPECT_FALSE(w->geometry().intersects(box)) << w->accessibleName().toStdString();
+    }
+    EXPECT_TRUE(whole(app->next_id_label));
+    EXPECT_NE(app->btn_sort_id->y(), app->btn_save_json->y());  // stacked beside the drop box
+    settle(QSize(1200, 720));
+    EXPECT_EQ(app->btn_sort_id->y(), app->btn_save_json->y());
+}
+
+// A wide field asks for its full width and gives way down to its minimum; none cuts text.
+TEST(FormFieldTest, WideFieldsGiveWayAndNothingIsCut) {
+    FormField wide;
+    wide.set_width_chars(48, 16);
+    EXPECT_EQ(wide.sizeHint().width(), line_edit_width(&wide, 48));
+    EXPECT_EQ(wide.minimumSizeHint().width(), line_edit_width(&wide, 16));
+    EXPECT_EQ(wide.maximumWidth(), line_edit_width(&wide, 48));
+    FormField narrow;
+    narrow.set_width_chars(8, 8);
+    EXPECT_EQ(narrow.minimumWidth(), narrow.maximumWidth());
+    EXPECT_EQ(narrow.width(), line_edit_width(&narrow, 8));
+    const QString long_text(40000, u'x');
+    narrow.setText(long_text);
+    EXPECT_EQ(narrow.text(), long_text);
+}
+
 TEST_F(ShellTest, QuitClosesTheWindow) {
     start();
     app->act_quit->trigger();
@@ -140,6 +195,25 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
         }
         app.reset();
     }
+}
+
+// A default font without Japanese glyphs is replaced by one with them (the installed IPA
+// gothic here), size kept; a font that has them is kept as it is.
+TEST(UiFontTest, AFontWithJapaneseGlyphsIsChosenWhenTheDefaultHasNone) {
+    ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        << "scripts/install-deps installs a Japanese font";
+    QFont latin(QStringLiteral("DejaVu Sans"), 11);
+    ASSERT_FALSE(QFontDatabase::writingSystems(QFontInfo(latin).family())
+                     .contains(QFontDatabase::Japanese));
+    const QFont chosen = ui_font_with_japanese(latin);
+    EXPECT_TRUE(QFontDatabase::writingSystems(QFontInfo(chosen).family())
+                    .contains(QFontDatabase::Japanese))
+        << QFontInfo(chosen).family().toStdString();
+    EXPECT_EQ(chosen.pointSize(), 11);
+    // Half-width katakana, the song number and a kanji all come from that one family.
+    const QFontMetrics fm(chosen);
+    for (char16_t c : {u'ｱ', u'1', u'曲'}) EXPECT_TRUE(fm.inFontUcs4(c)) << int(c);
+    EXPECT_EQ(ui_font_with_japanese(chosen), chosen);
 }
 
 }  // namespace
