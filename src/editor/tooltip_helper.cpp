@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QWidget>
+#include <QWindow>
 
 namespace mde {
 
@@ -134,6 +135,12 @@ void TooltipHelper::show_tip() {
     tip->installEventFilter(this);
     tip_ = tip;
     tip->show();
+    // Some window systems take the flag only once the native window exists (X11 without a
+    // window manager): set it again on the shown window so its input region is empty.
+    if (QWindow* handle = tip->windowHandle()) {
+        handle->setFlag(Qt::WindowTransparentForInput, false);
+        handle->setFlag(Qt::WindowTransparentForInput, true);
+    }
     if (!watching_application_) {
         qApp->installEventFilter(this);
         watching_application_ = true;
