@@ -9,9 +9,6 @@
 
 namespace mde::test {
 
-inline QString shared_data(const QString& rel) {
-    return QStringLiteral(MDE_SHARED_DATA "/") + rel;
-}
 inline QString test_data(const QString& rel) { return QStringLiteral(MDE_TEST_DATA "/") + rel; }
 
 inline std::string read_bytes(const QString& path) {

@@ -23,7 +23,7 @@ TEST(BmsCommand, OneJsonLinePerFileAndFailureAtTheEnd) {
                            "#TITLE a\"b\\c\td\x01"
                            "e\x81\x60\r\n"
                            "#GENRE x\x08y\x0cz\x1fw\x7fv\r\n");
-    const QString chart = mde::test::shared_data(QStringLiteral("bms/lvf__9k_mixed_channels.pms"));
+    const QString chart = mde::test::test_data(QStringLiteral("bms/lvf__9k_mixed_channels.pms"));
 
     const ToolRun r = run_bms({odd_name, QStringLiteral("missing.bms"), chart});
     EXPECT_EQ(r.status, 1);
@@ -46,7 +46,7 @@ TEST(BmsCommand, OneJsonLinePerFileAndFailureAtTheEnd) {
 TEST(BmsCommand, AllReadableIsSuccess) {
     mde::test::write_bytes(QStringLiteral("empty.bms"), "");
     const ToolRun r = run_bms(
-        {QStringLiteral("empty.bms"), mde::test::shared_data(QStringLiteral("bms/lvf__5k.bms"))});
+        {QStringLiteral("empty.bms"), mde::test::test_data(QStringLiteral("bms/lvf__5k.bms"))});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(

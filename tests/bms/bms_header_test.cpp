@@ -242,7 +242,7 @@ TEST_F(BmsHeaderTest, RealCharts) {
     };
     for (const auto& c : cases) {
         const BmsReadResult r =
-            read_bms_header(test::shared_data(QStringLiteral("bms/") + QString::fromUtf8(c.file)));
+            read_bms_header(test::test_data(QStringLiteral("bms/") + QString::fromUtf8(c.file)));
         EXPECT_FALSE(r.error) << c.file;
         expect_header(r.header, c.want, c.file);
     }

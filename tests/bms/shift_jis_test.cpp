@@ -118,9 +118,9 @@ TEST(ShiftJis, UndecodableBytesAreDroppedOneAtATime) {
 }
 
 TEST(ShiftJis, ChunkBoundariesChangeNothing) {
-    const std::string text = test::read_bytes(test::shared_data("bms/bmsjs__jp.sjis")) +
+    const std::string text = test::read_bytes(test::test_data("bms/bmsjs__jp.sjis")) +
                              "\x81\x60\x87\x40\xB1" +
-                             test::read_bytes(test::shared_data("bms/lvf__sjis.txt")) + "\x81";
+                             test::read_bytes(test::test_data("bms/lvf__sjis.txt")) + "\x81";
     const QString whole = decode_shift_jis(text);
     for (size_t cut = 0; cut <= text.size(); ++cut) {
         ShiftJisDecoder decoder;
@@ -151,15 +151,15 @@ TEST(ShiftJis, LeadByteWaitingAtTheEndIsDroppedByFinish) {
 // The same poem saved as Shift_JIS and as UTF-8: Qt's UTF-8 decoder is the reference.
 TEST(ShiftJis, RealSamplesMatchTheirUtf8Text) {
     const QString sjis =
-        decode_shift_jis(test::read_bytes(test::shared_data("bms/bmsjs__jp.sjis")));
-    const std::string utf8 = test::read_bytes(test::shared_data("bms/bmsjs__jp.utf8bom"));
+        decode_shift_jis(test::read_bytes(test::test_data("bms/bmsjs__jp.sjis")));
+    const std::string utf8 = test::read_bytes(test::test_data("bms/bmsjs__jp.utf8bom"));
     ASSERT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(sjis, QString::fromUtf8(utf8.substr(3)));
     EXPECT_TRUE(sjis.startsWith(chars(u"色は匂へど\n散りぬるを\n")));
 
-    EXPECT_EQ(decode_shift_jis(test::read_bytes(test::shared_data("bms/bmsjs__jp-ambiguous.sjis"))),
+    EXPECT_EQ(decode_shift_jis(test::read_bytes(test::test_data("bms/bmsjs__jp-ambiguous.sjis"))),
               chars(u"隣町の蜃気楼"));
-    EXPECT_TRUE(decode_shift_jis(test::read_bytes(test::shared_data("bms/lvf__sjis.txt")))
+    EXPECT_TRUE(decode_shift_jis(test::read_bytes(test::test_data("bms/lvf__sjis.txt")))
                     .startsWith(chars(u"SUBTITLE 赤い人\nLorem ipsum")));
     // The UTF-8 file read as Shift_JIS: the byte-order mark turns into two katakana.
     EXPECT_TRUE(decode_shift_jis(utf8).startsWith(chars(u"ｻｿ")));

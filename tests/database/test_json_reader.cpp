@@ -14,15 +14,15 @@ namespace mde {
 namespace {
 
 using test::read_bytes;
-using test::shared_data;
+using test::test_data;
 
 QStringList suite_files(const QString& prefix) {
-    QDir dir(shared_data(QStringLiteral("JSONTestSuite/test_parsing")));
+    QDir dir(test_data(QStringLiteral("JSONTestSuite/test_parsing")));
     return dir.entryList({prefix + QStringLiteral("*.json")}, QDir::Files, QDir::Name);
 }
 
 std::string suite_text(const QString& name) {
-    return read_bytes(shared_data(QStringLiteral("JSONTestSuite/test_parsing/") + name));
+    return read_bytes(test_data(QStringLiteral("JSONTestSuite/test_parsing/") + name));
 }
 
 // The NaN and Infinity literals are part of the format this program reads.

@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(OpenBadInput, EveryInvalidJsonOfTheConformanceSuite) {
-    const QDir suite(shared_data(QStringLiteral("JSONTestSuite/test_parsing")));
+    const QDir suite(test_data(QStringLiteral("JSONTestSuite/test_parsing")));
     const QStringList names = suite.entryList({QStringLiteral("n_*.json")}, QDir::Files, QDir::Name);
     ASSERT_GT(names.size(), 150);
     for (const QString& name : names) {
@@ -94,7 +94,7 @@ TEST_F(OpenBadInput, BinaryAndMisencodedFiles) {
         {"utf16le.json", utf16},
         {"latin1.json", "{\"data_ver\": 1, \"data\": [{\"title\": \"caf\xe9\"}]}"},
         {"nul_after_document.json", document + std::string("\0{}", 3)},
-        {"sjis_chart.json", read_bytes(shared_data(QStringLiteral("bms/bmsjs__jp.sjis")))},
+        {"sjis_chart.json", read_bytes(test_data(QStringLiteral("bms/bmsjs__jp.sjis")))},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(std::string(c.name) == "sjis_chart.json" && c.bytes.empty());
