@@ -1,15 +1,22 @@
 # Thin front door over CMake: every target installs what is missing first.
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# WERROR=ON turns compiler warnings into errors (CI does).
+WERROR ?= OFF
 
-.PHONY: deps configure build test bench run fuzz sanitize clean
+# cmake's configure output is shown only when configuring fails.
+quiet_configure = out=$$(cmake $(1) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+
+.PHONY: deps configure build test bench run package fuzz sanitize clean
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@$(call quiet_configure,-S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DMDE_WERROR=$(WERROR) $(CMAKE_FLAGS))
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -23,20 +30,24 @@ bench: build
 run: build
 	@$(BUILD_DIR)/bin/music-data-editor
 
+# The installable package of this platform (Debian/Ubuntu: a .deb in $(BUILD_DIR)).
+package: build
+	@cmake --build $(BUILD_DIR) --target package
+
 # libFuzzer targets under ASan + UBSan, FUZZ_SECONDS each (default 60).
 fuzz: deps
-	@scripts/fuzz
+	@FUZZ_BUILD_DIR=$(FUZZ_DIR) scripts/fuzz
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. The tests
 # labelled long (the same saves as the others, only at full size) are left out: under the
 # sanitizers they take many minutes and find nothing the small ones do not.
 sanitize: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMDE_SANITIZE=ON -DMDE_BUILD_BENCH=OFF >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 \
+	@$(call quiet_configure,-S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMDE_SANITIZE=ON -DMDE_BUILD_BENCH=OFF -DMDE_WERROR=$(WERROR) $(CMAKE_FLAGS))
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/scripts/ubsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE long
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
