@@ -6,6 +6,7 @@
 #include <exception>
 #include <string_view>
 
+#include "app_version.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "log/log.h"
@@ -62,7 +63,7 @@ int dispatch(const QStringList& arguments) {
         return EXIT_OK;
     }
     if (parsed && parser.isSet(version) && words.isEmpty()) {
-        std::fputs("music-data " MDE_VERSION "\n", stdout);
+        std::printf("music-data %s\n", mde::APP_VERSION);
         return EXIT_OK;
     }
     if (!parsed) {

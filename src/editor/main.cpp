@@ -1,5 +1,6 @@
 // The editor's entry point: Qt's translations, the window, and the last line of defence.
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -7,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "app_version.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/ui_font.h"
@@ -24,6 +26,14 @@ int fatal(const std::string& reason) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("music-data-editor"));
+    QApplication::setApplicationVersion(QString::fromLatin1(mde::APP_VERSION));
+    // Wayland compositors find the taskbar icon through the desktop entry of this id.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(mde::APP_ID));
+    QIcon icon;
+    for (const int size : {48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/music-data-editor-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     mde::apply_ui_font();
     // Qt's own texts (standard buttons, file dialogs) in the desktop's language; without a
     // translation they stay English.

@@ -1,0 +1,13 @@
+# Fails unless the vcpkg manifest MANIFEST names VERSION (the version of project()).
+file(READ "${MANIFEST}" manifest)
+string(JSON named ERROR_VARIABLE no_string GET "${manifest}" version-string)
+if(no_string)
+  string(JSON named ERROR_VARIABLE no_version GET "${manifest}" version)
+  if(no_version)
+    message(FATAL_ERROR "${MANIFEST}: no \"version\" or \"version-string\" member")
+  endif()
+endif()
+if(NOT "${named}" STREQUAL "${VERSION}")
+  message(FATAL_ERROR "${MANIFEST}: version ${named}, but project() says ${VERSION}")
+endif()
+message(STATUS "${MANIFEST}: version ${named}")

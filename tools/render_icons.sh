@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders the application icon's PNG sizes from its SVG; the PNGs are committed beside it.
+#     scripts/install-deps librsvg2-bin && tools/render_icons.sh
+set -euo pipefail
+cd "$(dirname "$0")/../packaging/icons"
+for size in 48 64 128 256; do
+  rsvg-convert --width "$size" --height "$size" music-data-editor.svg -o "music-data-editor-$size.png"
+done
+# The Windows resource wants an .ico: PNG images stored as they are (read by Windows Vista on).
+python3 - <<'PY'
+import struct
+sizes = [48, 64, 128, 256]
+images = [open(f"music-data-editor-{s}.png", "rb").read() for s in sizes]
+out = struct.pack("<HHH", 0, 1, len(images))
+offset = 6 + 16 * len(images)
+for size, data in zip(sizes, images):
+    out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+    offset += len(data)
+open("music-data-editor.ico", "wb").write(out + b"".join(images))
+PY
