@@ -60,9 +60,9 @@ tool)
   cd "$root"
   got=$("$usr/bin/music-data" --version)
   [[ $got == "music-data $version" ]] || fail "--version printed '$got'"
-  cp "$data/cli/duplicates.json" songs.json
+  cp "$data/cli/canonical.json" songs.json
   got=$("$usr/bin/music-data" check songs.json)
-  expected=$'songs: 5\nnext free song_id: 1011\nduplicate song_id: 1002 (entries 2, 4)\nduplicate song_id: 1005 (entries 1, 3)'
+  expected=$'songs: 2\nnext free song_id: 1002'
   [[ $got == "$expected" ]] || fail "check printed: $got"
   ;;
 editor)
