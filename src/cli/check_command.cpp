@@ -124,15 +124,15 @@ int cmd_check(const QStringList& args) {
     const QString path = parser.positionalArguments().front();
     return run_on_file(path, [&] {
         std::vector<std::string> duplicate_keys;
-        Value top =
+        ParsedJson top =
             read_json_value(path, [&](const std::vector<std::string>& where, std::string_view key) {
                 duplicate_keys.push_back("warning: " + object_place(where) + " names the key " +
                                          json_quote(key) +
                                          " twice; the later value is kept at the first place");
             });
         std::vector<std::string> extras;
-        if (top.is_object())
-            for (const auto& [key, value] : top.as_object())
+        if (top.value.is_object())
+            for (const auto& [key, value] : std::as_const(top.value).as_object())
                 if (key.view() != "data_ver" && key.view() != "data") extras.push_back(key.str());
         Document doc = load_document(std::move(top));
         check_serializable(doc);

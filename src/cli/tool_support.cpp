@@ -27,8 +27,8 @@ int fail(const QString& path, std::string_view reason) {
 
 std::string position(size_t index) { return "entry " + std::to_string(index + 1); }
 
-Document load_document(Value top) {
-    Document doc = document_from_value(std::move(top));
+Document load_document(ParsedJson top) {
+    Document doc = document_from_value(std::move(top.value), std::move(top.arena));
     if (const std::optional<UnusableEntry> bad = find_unusable_entry(doc.entries)) {
         if (bad->not_object) throw Refusal(position(bad->position) + " is not an object");
         throw Refusal(position(bad->position) + ": " + bad->reason);
@@ -38,19 +38,11 @@ Document load_document(Value top) {
 
 Document load_document(const QString& path) { return load_document(read_json_value(path)); }
 
-void check_serializable(Document& doc) {
-    serialize_document(doc.data_ver, {}, LINE_ENDING);
-    std::vector<Value> one(1);
+void check_serializable(const Document& doc) {
     for (size_t i = 0; i < doc.entries.size(); ++i) {
-        std::swap(one[0], doc.entries[i]);
-        try {
-            serialize_document(Value(), one, LINE_ENDING);
-        } catch (const FormatError& e) {
-            std::swap(one[0], doc.entries[i]);
-            throw Refusal(position(i) + " lacks the key " + e.what() +
-                          ", so the editor cannot save this file");
-        }
-        std::swap(one[0], doc.entries[i]);
+        if (const std::optional<std::string_view> key = missing_known_key(doc.entries[i].as_object()))
+            throw Refusal(position(i) + " lacks the key '" + std::string(*key) +
+                          "', so the editor cannot save this file");
     }
 }
 

@@ -27,11 +27,11 @@ std::string position(size_t index);
 
 // The document as the editor's Load accepts it: every entry an object whose song_id converts.
 Document load_document(const QString& path);
-Document load_document(Value top);
+Document load_document(ParsedJson top);
 
 // Save's refusal, found entry by entry: the same first failure the whole document would give,
 // with its position. Throws Refusal.
-void check_serializable(Document& doc);
+void check_serializable(const Document& doc);
 
 // Save as the editor's Save does it: a backup when the file exists (logged), the canonical
 // file, the verification read.

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
+#include "database/arena.h"
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/key_table.h"
@@ -18,8 +21,10 @@
 namespace mde {
 
 // The document: its data version and its entries (every later use expects objects, but the
-// reader does not check them).
+// reader does not check them). Entries as read borrow their storage from the arena, which is
+// declared first so that it outlives them; an entry the editor replaces is an owned value.
 struct Document {
+    std::shared_ptr<const Arena> arena;
     Value data_ver = Value(32);
     std::vector<Value> entries;
 };
@@ -35,10 +40,14 @@ inline constexpr const char* SHAPE_ERROR = "JSONフォーマットが不正で�
 
 // Parses one JSON text (strict UTF-8, no byte-order mark, NaN/Infinity/-Infinity accepted,
 // duplicate keys: later value at the first place). Throws ParseError naming line and column.
+// The result owns all of its storage.
 Value parse_json(std::string_view text);
 
+// Parses a whole database text as read_json does, its values kept in the document's arena.
+Document parse_document(std::string_view text);
+
 // Checks the document's shape and takes it apart; throws FormatError(SHAPE_ERROR).
-Document document_from_value(Value top);
+Document document_from_value(Value top, std::shared_ptr<const Arena> arena = nullptr);
 
 // Told of every key an object names twice: the path of that object from the top (member names
 // and array positions counted from 0, as in a JSON Pointer) and the key. Reading builds the
@@ -46,9 +55,17 @@ Document document_from_value(Value top);
 using DuplicateKeyHandler =
     std::function<void(const std::vector<std::string>& object_path, std::string_view key)>;
 
+// A value as read from a file, with the arena its storage is in.
+struct ParsedJson {
+    std::shared_ptr<const Arena> arena;
+    Value value;
+    // Copying the value out makes an owned copy that outlives the arena.
+    operator const Value&() const { return value; }
+};
+
 // Reads the JSON text of the file at path without looking at its shape; throws IoError or
 // ParseError (the message names the file).
-Value read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {});
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {});
 
 // Reads the database file at path; throws IoError or ParseError (message names the file) or
 // FormatError(SHAPE_ERROR).
@@ -67,11 +84,21 @@ std::string to_json_text(const Value& value, int indent = 4,
 std::string serialize_document(const Value& data_ver, const std::vector<Value>& entries,
                                std::string_view line_ending);
 
+// The first of the forty known keys (in canonical order) that entry lacks; Save refuses an
+// entry without one of them.
+std::optional<std::string_view> missing_known_key(const Object& entry);
+
+// The same bytes as serialize_document, handed to sink in pieces of about a megabyte (and a
+// last, shorter one); the missing-key check runs before the first piece.
+using ChunkSink = std::function<void(std::string_view)>;
+void write_document(const Value& data_ver, const std::vector<Value>& entries,
+                    std::string_view line_ending, const ChunkSink& sink);
+
 // A JSON string literal of UTF-8 text, escaped as the canonical writer escapes (non-ASCII kept).
 std::string json_quote(std::string_view utf8);
 
-// The verification read after a save: reads the file as UTF-8 and parses it; throws like
-// read_json.
+// The verification read after a save: the file streamed through the reader's checks and the
+// document's shape, without building the document; throws like read_json.
 void verify_json_file(const QString& path);
 
 // Writes the document canonically with the platform's line ending, replacing the file as a

@@ -32,13 +32,24 @@ void write_file_atomically(const QString& path, std::string_view bytes) {
 }
 
 void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries) {
-    // Serialising first: a missing key fails before the file is touched.
-    const std::string bytes = serialize_document(data_ver, entries, LINE_ENDING);
-    write_file_atomically(path, bytes);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    // The text goes out in pieces as it is made. The file is opened with the first piece,
+    // which comes only after the missing-key check: a refused document leaves the folder as
+    // it was. The first failing write stops the save; the flush before commit is the same rule
+    // as for a whole block.
+    bool failed = false;
+    write_document(data_ver, entries, LINE_ENDING, [&](std::string_view piece) {
+        if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            io_failure(path, file.errorString());
+        if (!failed) failed = !write_all(file, piece.data(), qint64(piece.size()));
+    });
+    if (failed || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        io_failure(path, reason);
+    }
+    if (!file.commit()) io_failure(path, file.errorString());
 }
-
-// The same read as Open (streamed, so a large table is not held twice as bytes and values),
-// with the same messages; the parsed document is dropped.
-void verify_json_file(const QString& path) { (void)read_json(path); }
 
 }  // namespace mde

@@ -46,7 +46,25 @@ public:
         return *cur_++;
     }
     size_t Tell() const { return consumed_before_ + size_t(cur_ - begin_of_block()); }
+
+    // Numbers the library cannot take stand in this text as "0" padded with spaces to the
+    // same length (so every offset, line and column stays the same); their own text is kept
+    // here, in order, and handed back for the "0" read at each place.
+    struct Patch {
+        size_t offset;
+        std::string text;
+    };
+    void set_patches(const std::vector<Patch>* patches) { patches_ = patches; }
+    std::string_view number_text(const char* str, size_t len) {
+        if (patches_ && next_patch_ < patches_->size() && len == 1 &&
+            (*patches_)[next_patch_].offset + 1 == Tell())
+            return (*patches_)[next_patch_++].text;
+        return {str, len};
+    }
     bool at_end() { return cur_ == end_ && !refill(); }
+    bool is_file() const { return file_ != nullptr || patched_file_; }
+    // A file's bytes read again into memory (the patched second reading) still name a file.
+    void mark_as_file() { patched_file_ = true; }
     bool read_failed() const { return read_failed_; }
 
     // Unused: the reader never writes in place.
@@ -77,10 +95,69 @@ private:
     const char* block_start_ = cur_;
     size_t consumed_before_ = 0;
     bool read_failed_ = false;
+    const std::vector<Patch>* patches_ = nullptr;
+    size_t next_patch_ = 0;
+    bool patched_file_ = false;
 };
 
+// RapidJSON refuses a number whose value passes the double range even when it hands numbers
+// over as text: an integer of about 310 digits, or 1e400. This finds every number token (outside
+// strings) that is valid JSON and long or large enough to be one of those, and patches it out
+// of text; the caller parses the patched text and reads each such number from its own text.
+// Tokens that are not valid numbers stay as they are, so the library still words their fault.
+std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
+    constexpr size_t LARGE = 300;  // digits, or exponent value: far below what the library takes
+    std::vector<ByteStream::Patch> patches;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        size_t j = i;
+        auto digits = [&] {
+            const size_t from = j;
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+            return j - from;
+        };
+        if (text[j] == '-') ++j;
+        const size_t int_start = j;
+        const size_t int_digits = digits();
+        bool valid = int_digits > 0 && (int_digits == 1 || text[int_start] != '0');
+        if (valid && j < text.size() && text[j] == '.') {
+            ++j;
+            valid = digits() > 0;
+        }
+        size_t exponent = 0;
+        if (valid && j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
+            ++j;
+            const bool negative = j < text.size() && text[j] == '-';
+            if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+            const size_t from = j;
+            valid = digits() > 0;
+            for (size_t k = from; valid && k < j; ++k)
+                exponent = std::min<size_t>(exponent * 10 + size_t(text[k] - '0'), LARGE);
+            if (negative) exponent = 0;
+        }
+        if (valid && (int_digits >= LARGE || exponent >= LARGE)) {
+            patches.push_back({i, text.substr(i, j - i)});
+            text[i] = '0';
+            std::fill(text.begin() + std::ptrdiff_t(i) + 1, text.begin() + std::ptrdiff_t(j), ' ');
+        }
+        i = (j > i ? j : i + 1) - 1;
+    }
+    return patches;
+}
+
 // Classifies RapidJSON's raw number text and turns it into a value.
-bool number_value(const char* str, size_t len, Value& out, std::string& error) {
+bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::string& error) {
     const std::string_view text(str, len);
     if (text == "NaN") {
         out = Value(std::numeric_limits<double>::quiet_NaN());
@@ -96,7 +173,10 @@ bool number_value(const char* str, size_t len, Value& out, std::string& error) {
         return false;
     }
     if (text.find_first_of(".eE") == std::string_view::npos) {
-        out = Value::integer_from_text(text == "-0" ? std::string_view("0") : text);
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(str, str + len, n);
+        if (ec == std::errc() && end == str + len) out = Value(n);
+        else out = Value::borrowed_bigint(arena.copy_text(text), len);
         return true;
     }
     double d = 0;
@@ -106,7 +186,7 @@ bool number_value(const char* str, size_t len, Value& out, std::string& error) {
         return true;
     }
     if (ec == std::errc::result_out_of_range) {
-        // Too small to represent rounds to zero, as float parsing does; too large is refused.
+        // Too small to represent rounds to zero, as float parsing does.
         const size_t e = text.find_first_of("eE");
         std::string_view mantissa = text.substr(0, e);
         long long exponent = 0;
@@ -135,8 +215,12 @@ bool number_value(const char* str, size_t len, Value& out, std::string& error) {
             out = Value(negative ? -0.0 : 0.0);
             return true;
         }
+        // Too large rounds to Infinity, as a double reading of the text gives.
+        constexpr double INF = std::numeric_limits<double>::infinity();
+        out = Value(negative ? -INF : INF);
+        return true;
     }
-    error = "number " + std::string(text) + " is too large for a double";
+    error = "invalid number " + std::string(text);
     return false;
 }
 
@@ -152,17 +236,20 @@ bool has_surrogate(const char* s, size_t len) {
     return false;
 }
 
-// Builds the value tree with an explicit stack: deep input costs heap, never call depth.
+// Builds the value tree with an explicit stack: deep input costs heap, never call depth. The
+// members of open containers wait in two shared stacks; a closed container's run is moved into
+// the arena in one piece, so every array and object is contiguous and allocated once.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
-    explicit Builder(const DuplicateKeyHandler* on_duplicate_key = nullptr)
-        : on_duplicate_key_(on_duplicate_key) {}
+    Builder(Arena& arena, ByteStream& stream, const DuplicateKeyHandler* on_duplicate_key = nullptr)
+        : arena_(arena), stream_(stream), on_duplicate_key_(on_duplicate_key) {}
 
     bool Null() { return add(Value()); }
     bool Bool(bool b) { return add(Value(b)); }
     bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
         Value v;
-        if (!number_value(str, len, v, error_)) return false;
+        const std::string_view text = stream_.number_text(str, len);
+        if (!number_value(text.data(), text.size(), arena_, v, error_)) return false;
         return add(std::move(v));
     }
     bool String(const char* str, rapidjson::SizeType len, bool) {
@@ -170,12 +257,11 @@ public:
             error_ = "lone surrogate escape in string";
             return false;
         }
-        return add(Value(std::string(str, len)));
+        return add(Value::borrowed_string(arena_.copy_text(std::string_view(str, len)), len));
     }
     bool StartObject() {
         if (!enter()) return false;
-        Frame& f = stack_.emplace_back(Frame{true, Value(Object()), mde::Key(), {}, {}});
-        f.value.as_object().reserve(size_hint(stack_.size()));
+        stack_.push_back(Frame{true, members_.size(), mde::Key(), {}, {}});
         return true;
     }
     bool Key(const char* str, rapidjson::SizeType len, bool) {
@@ -184,31 +270,45 @@ public:
             return false;
         }
         Frame& f = stack_.back();
-        f.pending_key = intern_key(std::string_view(str, len), f.value.as_object().size());
+        f.pending_key = intern_key(std::string_view(str, len), members_.size() - f.start);
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
-        remember_size(stack_.size(), stack_.back().value.as_object().size());
-        return leave();
+        const size_t start = stack_.back().start;
+        const size_t n = members_.size() - start;
+        Object::Member* run = arena_.allocate_array<Object::Member>(n);
+        std::uninitialized_move(members_.begin() + std::ptrdiff_t(start), members_.end(), run);
+        members_.resize(start);
+        auto* object = new (arena_.allocate_array<Object>(1)) Object();
+        object->borrow(run, n);
+        stack_.pop_back();
+        return add(Value::borrowed_object(object));
     }
     bool StartArray() {
         if (!enter()) return false;
-        Frame& f = stack_.emplace_back(Frame{false, Value(Array()), mde::Key(), {}, {}});
-        f.value.as_array().reserve(size_hint(stack_.size()));
+        stack_.push_back(Frame{false, values_.size(), mde::Key(), {}, {}});
         return true;
     }
     bool EndArray(rapidjson::SizeType) {
-        remember_size(stack_.size(), stack_.back().value.as_array().size());
-        return leave();
+        const size_t start = stack_.back().start;
+        const size_t n = values_.size() - start;
+        Value* run = arena_.allocate_array<Value>(n);
+        std::uninitialized_move(values_.begin() + std::ptrdiff_t(start), values_.end(), run);
+        values_.resize(start);
+        auto* array = new (arena_.allocate_array<Array>(1)) Array();
+        array->borrow(run, n);
+        stack_.pop_back();
+        return add(Value::borrowed_array(array));
     }
 
+    // The top value; its storage is in the arena.
     Value take_root() { return std::move(root_); }
     const std::string& error() const { return error_; }
 
 private:
     struct Frame {
         bool is_object;
-        Value value;
+        size_t start;  // first pending element or member of this container
         mde::Key pending_key;
         // Member positions by key, built only for objects with many members.
         std::unordered_map<const std::string*, size_t> index;
@@ -229,12 +329,6 @@ private:
         return true;
     }
 
-    bool leave() {
-        Value done = std::move(stack_.back().value);
-        stack_.pop_back();
-        return add(std::move(done));
-    }
-
     bool add(Value v) {
         if (stack_.empty()) {
             root_ = std::move(v);
@@ -242,34 +336,36 @@ private:
         }
         Frame& f = stack_.back();
         if (!f.is_object) {
-            f.value.as_array().push_back(std::move(v));
+            values_.push_back(std::move(v));
             return true;
         }
-        Object& obj = f.value.as_object();
+        const size_t count = members_.size() - f.start;
         // A key named twice: the later value wins and keeps the first one's place.
-        if (obj.size() < INDEX_FROM) {
+        if (count < INDEX_FROM) {
             const std::uint32_t id = f.pending_key.id();
             if (id < f.seen.size() && !f.seen[id]) {
                 f.seen[id] = true;
-                obj.append(f.pending_key, std::move(v));
+                members_.emplace_back(f.pending_key, std::move(v));
                 return true;
             }
-            if (Value* existing = obj.find(f.pending_key)) {
-                report_duplicate();
-                *existing = std::move(v);
-                return true;
+            for (size_t i = f.start; i < members_.size(); ++i) {
+                if (members_[i].first == f.pending_key) {
+                    report_duplicate();
+                    members_[i].second = std::move(v);
+                    return true;
+                }
             }
         } else {
             if (f.index.empty())
-                for (size_t i = 0; i < obj.size(); ++i) f.index.emplace(&obj[i].first.str(), i);
-            auto [it, inserted] = f.index.emplace(&f.pending_key.str(), obj.size());
+                for (size_t i = f.start; i < members_.size(); ++i) f.index.emplace(&members_[i].first.str(), i);
+            auto [it, inserted] = f.index.emplace(&f.pending_key.str(), members_.size());
             if (!inserted) {
                 report_duplicate();
-                obj[it->second].second = std::move(v);
+                members_[it->second].second = std::move(v);
                 return true;
             }
         }
-        obj.append(f.pending_key, std::move(v));
+        members_.emplace_back(f.pending_key, std::move(v));
         return true;
     }
 
@@ -280,9 +376,17 @@ private:
         for (size_t i = 0; i + 1 < stack_.size(); ++i) {
             const Frame& parent = stack_[i];
             path.push_back(parent.is_object ? parent.pending_key.str()
-                                            : std::to_string(parent.value.as_array().size()));
+                                            : std::to_string(array_length(i)));
         }
         (*on_duplicate_key_)(path, stack_.back().pending_key.view());
+    }
+
+    // Elements the open array at stack position i holds so far: up to where the next open
+    // array's elements begin, or all pending ones.
+    size_t array_length(size_t i) const {
+        for (size_t j = i + 1; j < stack_.size(); ++j)
+            if (!stack_[j].is_object) return stack_[j].start - stack_[i].start;
+        return values_.size() - stack_[i].start;
     }
 
     // Entries repeat the same keys in the same order: try the key seen at this position last
@@ -295,21 +399,15 @@ private:
         return hint;
     }
 
-    // Sibling containers tend to have the same size (forty keys per entry, ten afp_data
-    // texts): reserving what the previous one at this depth held spares regrowth and slack.
-    size_t size_hint(size_t depth) const {
-        return depth < HINT_DEPTHS ? container_sizes_[depth] : 0;
-    }
-    void remember_size(size_t depth, size_t n) {
-        if (depth < HINT_DEPTHS) container_sizes_[depth] = std::min<size_t>(n, 256);
-    }
-
+    Arena& arena_;
+    ByteStream& stream_;
     const DuplicateKeyHandler* on_duplicate_key_;
     std::vector<Frame> stack_;
+    std::vector<Value> values_;
+    std::vector<Object::Member> members_;
     Value root_;
     std::string error_;
     mde::Key key_hints_[HINT_DEPTHS][HINT_MEMBERS];
-    size_t container_sizes_[HINT_DEPTHS] = {};
 };
 
 const char* reason_for(rapidjson::ParseErrorCode code) {
@@ -351,9 +449,9 @@ std::string position_text(std::string_view prefix) {
 
 // What went wrong at offset, worded for the user; the byte there tells a raw control
 // character or a NUL from other escape trouble.
-std::string describe(rapidjson::ParseErrorCode code, const Builder& builder, char at_offset,
+std::string describe(rapidjson::ParseErrorCode code, const std::string& handler_error, char at_offset,
                      bool at_offset_known) {
-    if (code == rapidjson::kParseErrorTermination && !builder.error().empty()) return builder.error();
+    if (code == rapidjson::kParseErrorTermination && !handler_error.empty()) return handler_error;
     if (at_offset_known) {
         const unsigned char c = static_cast<unsigned char>(at_offset);
         if (c < 0x20 && (code == rapidjson::kParseErrorStringEscapeInvalid ||
@@ -371,20 +469,27 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 // Runs the reader over stream; on failure returns the reason and the failing offset.
 struct ParseOutcome {
     Value value;
+    bool number_too_big = false;  // the library's own limit, to be read again with patches
     std::string reason;  // empty on success
     size_t offset = 0;
 };
 
-ParseOutcome run_reader(ByteStream& stream, const std::function<std::optional<char>(size_t)>& byte_at,
-                        const DuplicateKeyHandler* on_duplicate_key = nullptr) {
+template <typename Handler>
+ParseOutcome run_reader(ByteStream& stream, Handler& handler,
+                        const std::function<std::optional<char>(size_t)>& byte_at) {
     ParseOutcome out;
-    Builder builder(on_duplicate_key);
     rapidjson::Reader reader;
-    const rapidjson::ParseResult result = reader.Parse<READ_FLAGS>(stream, builder);
+    const rapidjson::ParseResult result = reader.Parse<READ_FLAGS>(stream, handler);
     if (result.IsError()) {
         out.offset = result.Offset();
+        out.number_too_big = result.Code() == rapidjson::kParseErrorNumberTooBig;
         const std::optional<char> c = byte_at(out.offset);
-        out.reason = describe(result.Code(), builder, c.value_or(0), c.has_value());
+        out.reason = describe(result.Code(), handler.error(), c.value_or(0), c.has_value());
+        // Whatever the library expected next, a text that stops there was cut short.
+        if (result.Code() != rapidjson::kParseErrorDocumentEmpty &&
+            result.Code() != rapidjson::kParseErrorTermination && !c && stream.at_end())
+            out.reason = std::string("the ") + (stream.is_file() ? "file" : "text") +
+                         " ends before the JSON text is complete";
         return out;
     }
     if (!stream.at_end()) {
@@ -393,38 +498,167 @@ ParseOutcome run_reader(ByteStream& stream, const std::function<std::optional<ch
         out.reason = "NUL byte in the text";
         return out;
     }
-    out.value = builder.take_root();
     return out;
 }
 
+ParseOutcome build_value(ByteStream& stream, Arena& arena,
+                         const std::function<std::optional<char>(size_t)>& byte_at,
+                         const DuplicateKeyHandler* on_duplicate_key = nullptr) {
+    Builder builder(arena, stream, on_duplicate_key);
+    ParseOutcome out = run_reader(stream, builder, byte_at);
+    if (out.reason.empty()) out.value = builder.take_root();
+    return out;
+}
+
+// The verification read's handler: every rule the builder applies to the text, and the
+// database's shape, with nothing kept.
+class Validator : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Validator> {
+public:
+    explicit Validator(ByteStream& stream) : stream_(stream) {}
+
+    bool Null() { return value(false); }
+    bool Bool(bool) { return value(false); }
+    bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
+        Value v;
+        const std::string_view text = stream_.number_text(str, len);
+        if (!number_value(text.data(), text.size(), scratch_, v, error_)) return false;
+        return value(false);
+    }
+    bool String(const char* str, rapidjson::SizeType len, bool) {
+        if (has_surrogate(str, len)) {
+            error_ = "lone surrogate escape in string";
+            return false;
+        }
+        return value(false);
+    }
+    bool StartObject() {
+        if (!enter()) return false;
+        if (depth_ == 0) top_is_object_ = true;
+        ++depth_;
+        return true;
+    }
+    bool Key(const char* str, rapidjson::SizeType len, bool) {
+        if (has_surrogate(str, len)) {
+            error_ = "lone surrogate escape in key";
+            return false;
+        }
+        if (depth_ == 1) {
+            key_ = std::string_view(str, len) == "data"       ? TopKey::Data
+                   : std::string_view(str, len) == "data_ver" ? TopKey::DataVer
+                                                              : TopKey::Other;
+        }
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        --depth_;
+        return value(false);
+    }
+    bool StartArray() {
+        if (!enter()) return false;
+        ++depth_;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --depth_;
+        return value(true);
+    }
+
+    const std::string& error() const { return error_; }
+    bool shape_ok() const { return top_is_object_ && has_data_ver_ && data_is_array_; }
+
+private:
+    enum class TopKey { Other, Data, DataVer };
+
+    // A value just ended at depth_; at the top object's level it is the one its key names (a
+    // later duplicate replaces an earlier one).
+    bool value(bool was_array) {
+        if (depth_ != 1) return true;
+        if (key_ == TopKey::DataVer) has_data_ver_ = true;
+        if (key_ == TopKey::Data) data_is_array_ = was_array;
+        return true;
+    }
+    bool enter() {
+        if (depth_ >= MAX_JSON_DEPTH) {
+            error_ = "nesting deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+            return false;
+        }
+        return true;
+    }
+
+    ByteStream& stream_;
+    Arena scratch_;  // only a big integer's text lands here
+    std::string error_;
+    int depth_ = 0;
+    TopKey key_ = TopKey::Other;
+    bool top_is_object_ = false;
+    bool has_data_ver_ = false;
+    bool data_is_array_ = false;
+};
+
 }  // namespace
 
-Value parse_json(std::string_view text) {
+namespace {
+
+// Reads text into arena; throws ParseError naming line and column.
+Value parse_into(std::string_view text, Arena& arena) {
     if (text.starts_with(UTF8_BOM))
         throw ParseError("the text begins with a byte-order mark (BOM), which is not allowed");
-    ByteStream stream(text);
-    ParseOutcome out = run_reader(stream, [&](size_t at) -> std::optional<char> {
+    const auto byte_at = [&](size_t at) -> std::optional<char> {
         if (at < text.size()) return text[at];
         return std::nullopt;
-    });
+    };
+    ByteStream stream(text);
+    ParseOutcome out = build_value(stream, arena, byte_at);
+    if (out.number_too_big) {
+        std::string patched(text);
+        const std::vector<ByteStream::Patch> patches = patch_big_numbers(patched);
+        ByteStream again(patched);
+        again.set_patches(&patches);
+        out = build_value(again, arena, byte_at);
+    }
     if (!out.reason.empty())
         throw ParseError(out.reason + " at " + position_text(text.substr(0, out.offset)));
     return std::move(out.value);
 }
 
-Document document_from_value(Value top) {
+}  // namespace
+
+Value parse_json(std::string_view text) {
+    Arena arena;
+    const Value in_arena = parse_into(text, arena);
+    return Value(in_arena);  // a copy owns its storage and outlives the arena
+}
+
+Document parse_document(std::string_view text) {
+    auto arena = std::make_shared<Arena>();
+    Value top = parse_into(text, *arena);
+    return document_from_value(std::move(top), std::move(arena));
+}
+
+Document document_from_value(Value top, std::shared_ptr<const Arena> arena) {
     if (!top.is_object()) throw FormatError(SHAPE_ERROR);
-    Object& obj = top.as_object();
-    Value* data_ver = obj.find("data_ver");
-    Value* data = obj.find("data");
+    // Only const access: a mutable one would copy a borrowed top out of the arena. The members
+    // are moved out below all the same: top is this function's own and dropped afterwards, and
+    // its storage (heap or the reader's arena) is not const memory.
+    const Object& obj = std::as_const(top).as_object();
+    const Value* data_ver = obj.find("data_ver");
+    const Value* data = obj.find("data");
     if (!data_ver || !data || !data->is_array()) throw FormatError(SHAPE_ERROR);
     Document doc;
-    doc.data_ver = std::move(*data_ver);
-    doc.entries = std::move(data->as_array());
+    doc.arena = std::move(arena);
+    doc.data_ver = std::move(const_cast<Value&>(*data_ver));
+    const Array& entries = data->as_array();
+    doc.entries.reserve(entries.size());
+    for (const Value& e : entries) doc.entries.push_back(std::move(const_cast<Value&>(e)));
     return doc;
 }
 
-Value read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
+namespace {
+
+// Streams the file at path through run(stream, byte_at); throws IoError or ParseError naming
+// the file when it cannot be read or run reports a fault.
+template <typename Run>
+ParseOutcome read_file(const QString& path, Run run) {
     QFile file(path);
     const std::string name = path.toStdString();
     if (!file.open(QIODevice::ReadOnly))
@@ -434,14 +668,31 @@ Value read_json_value(const QString& path, const DuplicateKeyHandler& on_duplica
     if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
         throw ParseError(name + ": the file begins with a byte-order mark (BOM), which is not allowed");
     ByteStream stream(&file);
-    ParseOutcome out = run_reader(stream, [&](size_t at) -> std::optional<char> {
+    ParseOutcome out = run(stream, [&](size_t at) -> std::optional<char> {
         QFile again(path);
         char c = 0;
         if (again.open(QIODevice::ReadOnly) && again.seek(qint64(at)) && again.getChar(&c)) return c;
         return std::nullopt;
-    }, &on_duplicate_key);
+    });
     if (stream.read_failed())
         throw IoError(name + ": " + file.errorString().toStdString());
+    if (out.number_too_big) {
+        // Rare: read the whole file again into memory, with the large numbers patched out.
+        QFile whole(path);
+        if (!whole.open(QIODevice::ReadOnly)) throw IoError(name + ": " + whole.errorString().toStdString());
+        const QByteArray bytes = whole.readAll();
+        if (whole.error() != QFileDevice::NoError)
+            throw IoError(name + ": " + whole.errorString().toStdString());
+        std::string patched(bytes.constData(), size_t(bytes.size()));
+        const std::vector<ByteStream::Patch> patches = patch_big_numbers(patched);
+        ByteStream again(patched);
+        again.set_patches(&patches);
+        again.mark_as_file();
+        out = run(again, [&](size_t at) -> std::optional<char> {
+            if (at < patched.size()) return patched[at];
+            return std::nullopt;
+        });
+    }
     if (!out.reason.empty()) {
         QFile again(path);
         std::string prefix;
@@ -451,12 +702,47 @@ Value read_json_value(const QString& path, const DuplicateKeyHandler& on_duplica
         }
         throw ParseError(name + ": " + out.reason + " at " + position_text(prefix));
     }
-    return std::move(out.value);
+    return out;
+}
+
+using ByteAt = std::function<std::optional<char>(size_t)>;
+
+}  // namespace
+
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
+    // The repeated keys are told once the reading has succeeded: a second reading (of a file
+    // with numbers the library cannot take) would otherwise tell the first ones twice.
+    std::vector<std::pair<std::vector<std::string>, std::string>> repeated;
+    DuplicateKeyHandler collect;
+    if (on_duplicate_key)
+        collect = [&](const std::vector<std::string>& where, std::string_view key) {
+            repeated.emplace_back(where, std::string(key));
+        };
+    std::shared_ptr<Arena> arena;
+    ParseOutcome out = read_file(path, [&](ByteStream& stream, const ByteAt& byte_at) {
+        arena = std::make_shared<Arena>();  // a second reading starts afresh
+        repeated.clear();
+        return build_value(stream, *arena, byte_at, &collect);
+    });
+    for (const auto& [where, key] : repeated) on_duplicate_key(where, key);
+    return ParsedJson{std::move(arena), std::move(out.value)};
 }
 
 Document read_json(const QString& path) {
+    ParsedJson top = read_json_value(path);
     // The shape message stands on its own, as the window shows it.
-    return document_from_value(read_json_value(path));
+    return document_from_value(std::move(top.value), std::move(top.arena));
+}
+
+void verify_json_file(const QString& path) {
+    bool shape_ok = false;
+    read_file(path, [&](ByteStream& stream, const ByteAt& byte_at) {
+        Validator validator(stream);
+        ParseOutcome out = run_reader(stream, validator, byte_at);
+        shape_ok = validator.shape_ok();
+        return out;
+    });
+    if (!shape_ok) throw FormatError(SHAPE_ERROR);
 }
 
 }  // namespace mde

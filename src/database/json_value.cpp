@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace mde {
@@ -21,6 +22,28 @@ const Key::Entry& Key::intern(std::string_view text) {
     auto it = pool->find(text);
     if (it == pool->end()) it = pool->emplace(std::string(text), std::uint32_t(pool->size())).first;
     return *it;
+}
+
+Array::Array(std::initializer_list<Value> values) {
+    reserve(values.size());
+    for (const Value& v : values) push_back(v);
+}
+
+Array::Array(size_t n, const Value& value) {
+    reserve(n);
+    for (size_t i = 0; i < n; ++i) push_back(value);
+}
+
+Array::Array(const std::vector<Value>& values) {
+    reserve(values.size());
+    for (const Value& v : values) push_back(v);
+}
+
+bool operator==(const Array& a, const Array& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;
+    return true;
 }
 
 Object::Object(std::initializer_list<std::pair<std::string_view, Value>> members) {
@@ -59,16 +82,63 @@ void Object::set(const Key& key, Value value) {
 void Object::append(const Key& key, Value value) { members_.emplace_back(key, std::move(value)); }
 
 bool Object::erase(std::string_view key) {
-    for (auto it = members_.begin(); it != members_.end(); ++it) {
-        if (it->first.view() == key) {
-            members_.erase(it);
+    for (size_t i = 0; i < members_.size(); ++i) {
+        if (members_[i].first.view() == key) {
+            members_.erase_at(i);
             return true;
         }
     }
     return false;
 }
 
-bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+bool operator==(const Object& a, const Object& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i].first == b[i].first) || !(a[i].second == b[i].second)) return false;
+    return true;
+}
+
+Value::Value(Tag tag, std::string_view owned_text) : tag_(tag), len_(std::uint32_t(owned_text.size())) {
+    if (owned_text.empty()) {
+        u_.text = "";
+        return;
+    }
+    char* copy = new char[owned_text.size()];
+    std::memcpy(copy, owned_text.data(), owned_text.size());
+    u_.text = copy;
+    owned_ = true;
+}
+
+Value::Value(const Value& other) : tag_(other.tag_), len_(other.len_), u_(other.u_) {
+    switch (tag_) {
+        case Tag::Big:
+        case Tag::String: *this = Value(tag_, other.text()); break;
+        case Tag::Array: u_.array = new mde::Array(*other.u_.array), owned_ = true; break;
+        case Tag::Object: u_.object = new mde::Object(*other.u_.object), owned_ = true; break;
+        default: break;
+    }
+}
+
+void Value::wrong_type() { throw std::logic_error("JSON value accessed as the wrong type"); }
+
+void Value::make_owned() {
+    if (owned_) return;
+    if (tag_ == Tag::Array) u_.array = new mde::Array(*u_.array);
+    else u_.object = new mde::Object(*u_.object);
+    owned_ = true;
+}
+
+mde::Array& Value::as_array() {
+    expect(Tag::Array);
+    make_owned();
+    return *u_.array;
+}
+
+mde::Object& Value::as_object() {
+    expect(Tag::Object);
+    make_owned();
+    return *u_.object;
+}
 
 Value Value::integer_from_text(std::string_view text) {
     std::int64_t n = 0;
@@ -76,33 +146,43 @@ Value Value::integer_from_text(std::string_view text) {
     const char* last = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(first, last, n);
     if (ec == std::errc() && ptr == last) return Value(n);
-    return Value(BigInt{std::string(text)});
+    return Value(Tag::Big, text);
 }
 
 Value::Type Value::type() const {
-    switch (v_.index()) {
-        case 0: return Type::Null;
-        case 1: return Type::Bool;
-        case 2:
-        case 3: return Type::Integer;
-        case 4: return Type::Double;
-        case 5: return Type::String;
-        case 6: return Type::Array;
+    switch (tag_) {
+        case Tag::Null: return Type::Null;
+        case Tag::Bool: return Type::Bool;
+        case Tag::Int:
+        case Tag::Big: return Type::Integer;
+        case Tag::Double: return Type::Double;
+        case Tag::String: return Type::String;
+        case Tag::Array: return Type::Array;
         default: return Type::Object;
     }
 }
 
 std::string Value::integer_text() const {
-    if (is_bigint()) return as_bigint().digits;
+    if (is_bigint()) return std::string(as_bigint());
     return std::to_string(as_int64());
 }
 
 bool operator==(const Value& a, const Value& b) {
-    if (a.is_double() && b.is_double()) {
-        const double x = a.as_double(), y = b.as_double();
-        return x == y || (std::isnan(x) && std::isnan(y));
+    if (a.tag_ != b.tag_) return false;
+    switch (a.tag_) {
+        case Value::Tag::Null: return true;
+        case Value::Tag::Bool: return a.u_.b == b.u_.b;
+        case Value::Tag::Int: return a.u_.i == b.u_.i;
+        case Value::Tag::Double: {
+            const double x = a.u_.d, y = b.u_.d;
+            return x == y || (std::isnan(x) && std::isnan(y));
+        }
+        case Value::Tag::Big:
+        case Value::Tag::String: return a.text() == b.text();
+        case Value::Tag::Array: return *a.u_.array == *b.u_.array;
+        case Value::Tag::Object: return *a.u_.object == *b.u_.object;
     }
-    return a.v_ == b.v_;
+    return false;
 }
 
 }  // namespace mde

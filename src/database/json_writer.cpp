@@ -136,7 +136,7 @@ public:
 private:
     void integer(const Value& v) {
         if (v.is_bigint()) {
-            out_ += v.as_bigint().digits;
+            out_ += v.as_bigint();
             return;
         }
         char buf[24];
@@ -219,13 +219,24 @@ void check_entries(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].is_object())
             throw FormatError("song entry " + std::to_string(i + 1) + " is not an object");
-        const Object& entry = entries[i].as_object();
-        for (const Key& k : known_keys())
-            if (!entry.find(k)) throw FormatError("'" + k.str() + "'");
+        if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object()))
+            throw FormatError("'" + std::string(*key) + "'");
     }
 }
 
 }  // namespace
+
+std::optional<std::string_view> missing_known_key(const Object& entry) {
+    const auto& known = known_keys();
+    // Entries as the editor saves them start with the forty keys in order: one pass says so.
+    bool canonical_prefix = entry.size() >= known.size();
+    for (size_t i = 0; canonical_prefix && i < known.size(); ++i)
+        canonical_prefix = entry[i].first == known[i];
+    if (canonical_prefix) return std::nullopt;
+    for (const Key& k : known)
+        if (!entry.contains(k)) return k.view();
+    return std::nullopt;
+}
 
 std::string to_json_text(const Value& value, int indent, std::string_view line_ending) {
     std::string out;
@@ -240,12 +251,13 @@ std::string json_quote(std::string_view utf8) {
     return out;
 }
 
-std::string serialize_document(const Value& data_ver, const std::vector<Value>& entries,
-                               std::string_view line_ending) {
+void write_document(const Value& data_ver, const std::vector<Value>& entries,
+                    std::string_view line_ending, const ChunkSink& sink) {
     check_entries(entries);
+    // Pieces of about a megabyte: few system calls, and never the whole text in memory.
+    constexpr size_t CHUNK = size_t(1) << 20;
     std::string out;
-    // Roughly what a song takes on disk; one reservation spares most regrowth.
-    out.reserve(64 + entries.size() * 1600);
+    out.reserve(CHUNK + 64 * 1024);
     Writer w(out, 4, line_ending);
     w.object_begin(false);
     bool first = true;
@@ -262,11 +274,22 @@ std::string serialize_document(const Value& data_ver, const std::vector<Value>& 
             out += line_ending;
             out += "        ";
             write_entry(w, entries[i].as_object(), 2);
+            if (out.size() >= CHUNK) {
+                sink(out);
+                out.clear();
+            }
         }
         out += line_ending;
         out += "    ]";
     }
     w.object_end(0);
+    sink(out);
+}
+
+std::string serialize_document(const Value& data_ver, const std::vector<Value>& entries,
+                               std::string_view line_ending) {
+    std::string out;
+    write_document(data_ver, entries, line_ending, [&](std::string_view piece) { out += piece; });
     return out;
 }
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "database/arena.h"
 #include "database/json_value.h"
 #include "editor/bms_drop.h"
 #include "editor/log_viewer.h"
@@ -102,6 +104,8 @@ public:
 
     // ---- State ----
     QString json_path;  // empty: no file yet
+    // Storage of the loaded document that data_ver and the entries not yet edited borrow.
+    std::shared_ptr<const Arena> document_arena;
     Value data_ver = Value(32);
     std::vector<Value> entries;
     std::vector<size_t> filtered_indices;

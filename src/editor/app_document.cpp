@@ -1,5 +1,6 @@
 // The document commands: Open, Load and Save, with the settings file that remembers the path.
 #include <QFileInfo>
+#include <utility>
 
 #include "database/database.h"
 #include "editor/app.h"
@@ -46,6 +47,8 @@ void App::load_json(const QString& path) {
     Document doc = read_json(path);
     check_entries(path, doc.entries);
     json_path = path;
+    // The previous document's storage stays until nothing borrows from it any more.
+    const std::shared_ptr<const Arena> previous = std::exchange(document_arena, doc.arena);
     data_ver = std::move(doc.data_ver);
     _replace_entries(std::move(doc.entries));
     // The positions now belong to another document: the form must not be written into them.

@@ -1,4 +1,5 @@
 // The editing commands: change tracking with dirty marks, New, Save one and Delete.
+#include <utility>
 #include <QListView>
 #include <QTimer>
 
@@ -69,7 +70,7 @@ void App::cmd_save_one() {
         status(STATUS_ADDED);
         return;
     }
-    _replace_entry(*target, Value(merge_preserve_unknown(entries[*target].as_object(), record)));
+    _replace_entry(*target, Value(merge_preserve_unknown(std::as_const(entries[*target]).as_object(), record)));
     after_save_refresh_select(song_id);
     status(STATUS_UPDATED);
 }

@@ -1,4 +1,5 @@
 // The entry form: its fields, filling, collecting with validation, write-back and row selection.
+#include <utility>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -173,7 +174,7 @@ void App::auto_save_current(std::optional<size_t> idx) {
     try {
         if (pos >= entries.size()) throw Error("no entry at position " + std::to_string(pos));
         const Object record = collect_form();
-        Object merged = merge_preserve_unknown(entries[pos].as_object(), record);
+        Object merged = merge_preserve_unknown(std::as_const(entries[pos]).as_object(), record);
         _replace_entry(pos, Value(std::move(merged)));
         log(QStringLiteral("[AUTO] idx=%1 song_id=%2 自動一時保存")
                 .arg(pos)

@@ -49,7 +49,7 @@ size_t key_index_of(std::string_view sort_key) {
 std::string utf8_key(const Value& entry, std::string_view key) {
     const Value* v = entry.as_object().find(key);
     if (!v) return {};
-    if (v->is_string()) return v->as_string();
+    if (v->is_string()) return std::string(v->as_string());
     return value_text(*v).toStdString();
 }
 

@@ -244,3 +244,21 @@ TEST(Usage, PathAfterDoubleDashMayStartWithADash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data version beyond the double range and an integer longer than any double: the tool opens
+// the file as the editor does, and writes Infinity and the integer's own digits back.
+TEST(Format, NumbersBeyondTheDoubleRangeAndLongIntegers) {
+    const std::string digits = "-" + std::string(400, '7');
+    mde::test::write_bytes(QStringLiteral("big.json"),
+                           "{\"data_ver\": [1e400, 0e400, " + digits + "], \"data\": []}");
+    const ToolRun check = run_tool({QStringLiteral("check"), QStringLiteral("big.json")});
+    EXPECT_EQ(check.status, 0) << check.err;
+    const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("big.json")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, with_line_ending("{\n    \"data_ver\": [\n        Infinity,\n        0.0,\n        " +
+                                      digits + "\n    ],\n    \"data\": []\n}"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStringList>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,6 @@ TEST(JsonReader, RefusalsSayWhatAndWhere) {
         {"[\"a\xFF\"]", "invalid UTF-8 at line 1, column 4"},
         {"[\"\\udc00\"]", "lone surrogate escape in string at line 1, column 10"},
         {"[\"\\ud800\"]", "invalid surrogate pair in a \\u escape at line 1, column 3"},
-        {"[1e400]", "number too large for a double at line 1, column 2"},
         {"{\n  \"a\": \"x\ty\"\n}", "control character U+0009 inside a string at line 2, column 10"},
         {std::string("[1]\0[2]", 7), "NUL byte in the text at line 1, column 4"},
         {"{\"a\" 1}", "missing a colon after a member name at line 1, column 6"},
@@ -103,6 +103,9 @@ TEST(JsonReader, RefusalsSayWhatAndWhere) {
         {"", "the document is empty at line 1, column 1"},
         {"日本 x", "invalid value at line 1, column 1"},
         {"[\"日本\", x]", "invalid value at line 1, column 8"},
+        {"[1e400, 1.e5]", "missing digits after the decimal point at line 1, column 11"},
+        {"[1, 2", "the text ends before the JSON text is complete at line 1, column 6"},
+        {"{\"a\": \"tex", "the text ends before the JSON text is complete at line 1, column 11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -255,6 +258,117 @@ TEST(ReadJsonValue, ReportsEveryRepeatedKeyWithItsPlaceAndBuildsTheSameValue) {
     EXPECT_EQ(heard, parse_json(text));
     EXPECT_EQ(*heard.as_object().find("data_ver"), Value(2));
     EXPECT_EQ(heard.as_object().find("data")->as_array()[1].as_object().find("a")->as_int64(), 3);
+}
+
+// What a call throws, as "type: message"; "ok" when it returns.
+template <typename Call>
+std::string outcome_of(Call&& call) {
+    try {
+        call();
+        return "ok";
+    } catch (const FormatError& e) {
+        return std::string("format: ") + e.what();
+    } catch (const ParseError& e) {
+        return std::string("parse: ") + e.what();
+    } catch (const IoError& e) {
+        return std::string("io: ") + e.what();
+    }
+}
+
+// Numbers beyond the double range read as a double reading gives them, and integers of any
+// length stay exact, through parse, file read, canonical write and the verification read.
+TEST(JsonReader, NumbersBeyondTheDoubleRangeAndIntegersOfAnyLength) {
+    const std::string digits400 = "9" + std::string(398, '0') + "7";
+    const std::string digits5000 = "1" + std::string(4998, '3') + "1";
+    const std::string text = "[1e400, -1e400, 0e400, 0.0e999, 1E+0000400, 1e-400, " + digits400 + ", -" +
+                             digits400 + ", " + digits5000 + ", -" + digits5000 + ", 12.5e1]";
+    const Value v = parse_json(text);
+    const Array& a = v.as_array();
+    ASSERT_EQ(a.size(), 11u);
+    EXPECT_EQ(a[0], Value(HUGE_VAL));
+    EXPECT_EQ(a[1], Value(-HUGE_VAL));
+    EXPECT_EQ(a[2], Value(0.0));
+    EXPECT_EQ(a[3], Value(0.0));
+    EXPECT_EQ(a[4], Value(HUGE_VAL));
+    EXPECT_EQ(a[5], Value(0.0));
+    EXPECT_EQ(a[6], Value(BigInt{digits400}));
+    EXPECT_EQ(a[7], Value(BigInt{"-" + digits400}));
+    EXPECT_EQ(a[8], Value(BigInt{digits5000}));
+    EXPECT_EQ(a[9], Value(BigInt{"-" + digits5000}));
+    EXPECT_EQ(a[10], Value(125.0));
+    EXPECT_EQ(to_json_text(v, 0, ""), "[Infinity,-Infinity,0.0,0.0,Infinity,0.0," + digits400 + ",-" +
+                                          digits400 + "," + digits5000 + ",-" + digits5000 + ",125.0]");
+
+    // The same as a file: read, saved, verified and read back.
+    const std::string doc_text = "{\"data_ver\": " + text + ", \"data\": [{\"n\": -1e400, \"id\": " +
+                                 digits5000 + "}]}";
+    test::write_bytes(QStringLiteral("big.json"), doc_text);
+    const Document doc = read_json(QStringLiteral("big.json"));
+    EXPECT_EQ(doc.data_ver, v);
+    EXPECT_EQ(doc.entries[0].as_object().find("id")->as_bigint(), digits5000);
+    EXPECT_EQ(*doc.entries[0].as_object().find("n"), Value(-HUGE_VAL));
+    EXPECT_NO_THROW(verify_json_file(QStringLiteral("big.json")));
+    const std::string written = to_json_text(Value(Object{{"data_ver", doc.data_ver}, {"data", Value(Array(doc.entries))}}));
+    test::write_bytes(QStringLiteral("again.json"), written);
+    EXPECT_EQ(read_json(QStringLiteral("again.json")).data_ver, v);
+    EXPECT_EQ(read_json(QStringLiteral("again.json")).entries, doc.entries);
+}
+
+TEST(ReadJson, AFileCutShortSaysSo) {
+    const std::string whole = "{\"data_ver\": 32,\n \"data\": [{\"title\": \"曲名\", \"n\": [1.5, 2]}]}";
+    for (size_t cut : {size_t(1), size_t(10), size_t(18), size_t(30), size_t(38), size_t(45), whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        test::write_bytes(QStringLiteral("cut.json"), whole.substr(0, cut));
+        const std::string open = outcome_of([] { (void)read_json(QStringLiteral("cut.json")); });
+        EXPECT_EQ(open.rfind("parse: cut.json: the file ends before the JSON text is complete at line ", 0), 0u) << open;
+        EXPECT_EQ(outcome_of([] { verify_json_file(QStringLiteral("cut.json")); }), open);
+    }
+}
+
+// The verification after a save builds nothing, so it must refuse exactly what Open refuses,
+// with the same words: every suite case (bare and as a data version), the shapes, and seeded
+// mutations of a small table.
+TEST(VerifyJsonFile, AgreesWithOpenOnEveryText) {
+    std::vector<std::string> texts = {
+        "[]", "{}", R"({"data_ver": 1})", R"({"data": []})", R"({"data_ver": 1, "data": {}})",
+        R"({"data_ver": 1, "data": [], "data": 2})", R"({"data_ver": 1, "data": 2, "data": []})",
+        R"({"data_ver": {"data": 1}, "data": [[], {"data_ver": 0}]})", R"({"data_ver": 1, "data": [1e999]})",
+    };
+    for (const QString& prefix : {QStringLiteral("y_"), QStringLiteral("n_"), QStringLiteral("i_")}) {
+        for (const QString& name : suite_files(prefix)) {
+            texts.push_back(suite_text(name));
+            texts.push_back("{\"data_ver\": " + suite_text(name) + ", \"data\": []}");
+        }
+    }
+    const std::string table =
+        R"({"data_ver": 32, "data": [{"song_id": 1000, "title": "曲\u3042\n", "afp_data": ["", "x"],)"
+        R"( "volume": 1.5e3, "big": -123456789012345678901234567890, "n": null, "t": true}]})";
+    std::mt19937 random(14);
+    for (int i = 0; i < 400; ++i) {
+        std::string t = table;
+        for (int edits = 1 + int(random() % 3); edits > 0; --edits) {
+            const size_t at = random() % t.size();
+            const char bytes[] = "{}[]\",:0-9eE.\\u\x01\xED\xFF tn";
+            const char c = bytes[random() % (sizeof bytes - 1)];
+            switch (random() % 3) {
+                case 0: t[at] = c; break;
+                case 1: t.insert(at, 1, c); break;
+                default: t.erase(at, 1);
+            }
+        }
+        texts.push_back(t);
+    }
+    ASSERT_GT(texts.size(), 1000u);
+    int refused = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString path = QStringLiteral("case.json");
+        test::write_bytes(path, texts[i]);
+        const std::string open = outcome_of([&] { (void)read_json(path); });
+        EXPECT_EQ(outcome_of([&] { verify_json_file(path); }), open) << texts[i];
+        refused += open != "ok";
+    }
+    EXPECT_GT(refused, 500);
+    EXPECT_LT(refused, int(texts.size()) - 50);
 }
 
 }  // namespace

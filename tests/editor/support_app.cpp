@@ -113,7 +113,7 @@ QString config_last_json() {
     if (!QFile::exists(QStringLiteral("config.json"))) return {};
     const Object cfg = load_config();
     const Value* v = cfg.find("last_json");
-    return v && v->is_string() ? QString::fromStdString(v->as_string()) : QString();
+    return v && v->is_string() ? QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())) : QString();
 }
 
 bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
