@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mde {
@@ -43,7 +44,7 @@ private:
 
     void refill(size_t at_least);
 
-    std::vector<void*> blocks_;
+    std::vector<std::pair<void*, size_t>> blocks_;
     char* cur_ = nullptr;
     char* end_ = nullptr;
     size_t reserved_ = 0;
