@@ -1,8 +1,10 @@
-// Test entry point: each test process runs in its own temporary working directory.
+// Test entry point: every test starts in a fresh temporary working directory of its own.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
 
 #ifdef MDE_TEST_WIDGETS
 #include <QApplication>
@@ -12,6 +14,29 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+// app.log, config.json and every file a test writes by a relative name land in the test's own
+// folder, so no test sees what an earlier one left behind and none has to clean up.
+class FreshWorkingDirectory : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        dir_ = std::make_unique<QTemporaryDir>();
+        if (!dir_->isValid() || !QDir::setCurrent(dir_->path())) {
+            std::fprintf(stderr, "cannot enter a temporary working directory\n");
+            std::abort();
+        }
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        // Leave the folder before it is removed (Windows cannot remove the current directory).
+        QDir::setCurrent(QDir::tempPath());
+        dir_.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef MDE_TEST_WIDGETS
@@ -19,10 +44,6 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication app(argc, argv);
-    QTemporaryDir work_dir;
-    if (!work_dir.isValid() || !QDir::setCurrent(work_dir.path())) {
-        fprintf(stderr, "cannot enter a temporary working directory\n");
-        return 2;
-    }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkingDirectory);
     return RUN_ALL_TESTS();
 }

@@ -44,7 +44,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     qsizetype i = 0;
     for (auto _ : state) {
         app.search_var->setText(QUERY_PREFIXES[i++ % QUERY_PREFIXES.size()]);
-        benchmark::DoNotOptimize(app.filtered_indices.data());
+        benchmark::DoNotOptimize(app.filtered_indices().data());
     }
     state.SetLabel(sort_keys[state.range(1)]);
 }

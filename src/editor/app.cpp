@@ -50,7 +50,7 @@ QPushButton* make_button(const QString& text) {
 }  // namespace
 
 App::App(Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), song_filter_(entries) {
+    : QMainWindow(parent), dialogs_(dialogs) {
     setWindowTitle(APP_TITLE);
     resize(1200, 720);
     setMinimumSize(1000, 640);
@@ -111,10 +111,7 @@ void App::_build_shortcuts() {
 void App::_set_tab_order() {
     // Top bar, list, the fields top to bottom, the button bar, the status bar's button.
     std::vector<QWidget*> order = {sort_combo, search_var, btn_open_json, listbox};
-    for (std::string_view key : {"song_id", "title", "title_ascii", "genre", "artist", "font_idx",
-                                 "game_version", "volume", "bga_filename", "bga_delay"})
-        order.push_back(var_.at(std::string(key)));
-    for (std::string_view key : LEVEL_KEYS) order.push_back(level_entries.at(std::string(key)));
+    for (const FormFieldSpec& spec : FORM_FIELDS) order.push_back(var_.at(std::string(spec.key)));
     for (QWidget* w : std::initializer_list<QWidget*>{btn_new, btn_save_one, btn_delete,
                                                       frame_bms_drop, btn_sort_id, btn_save_json,
                                                       open_log_btn})
@@ -185,7 +182,7 @@ QWidget* App::_build_main_area() {
     paned->setChildrenCollapsible(false);
 
     listbox = new SongListView;
-    list_model = new SongListModel(filtered_indices, song_filter_, _dirty_flags, this);
+    list_model = new SongListModel(song_table_, this);
     listbox->setModel(list_model);
     listbox->setUniformItemSizes(true);
     listbox->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -340,7 +337,7 @@ void App::update_next_id_label() {
     // A table whose largest number is the largest integer has no next one; the label says so
     // instead of failing a Load or Delete that has already changed the document.
     try {
-        next_id_label->setText(NEXT_ID_PREFIX + QString::number(suggest_next_id(entries)));
+        next_id_label->setText(NEXT_ID_PREFIX + QString::number(suggest_next_id(entries())));
     } catch (const ConversionError&) {
         next_id_label->setText(NEXT_ID_NONE);
     }

@@ -18,8 +18,10 @@
 #include "database/arena.h"
 #include "database/json_value.h"
 #include "editor/bms_drop.h"
+#include "editor/form_fields.h"
 #include "editor/log_viewer.h"
 #include "editor/song_filter.h"
+#include "editor/song_table.h"
 
 class QAction;
 class QBoxLayout;
@@ -38,14 +40,6 @@ namespace mde {
 class Dialogs;
 class FormField;
 class SongListModel;
-
-// The fifteen numeric form fields: they write the form back when they lose the focus.
-inline constexpr std::array<std::string_view, 15> NUM_FIELDS = {
-    "volume",    "song_id",   "font_idx",  "SPB_level", "SPN_level",
-    "SPH_level", "SPA_level", "SPL_level", "DPB_level", "DPN_level",
-    "DPH_level", "DPA_level", "DPL_level", "bga_delay", "game_version",
-};
-bool is_num_field(std::string_view key);
 
 // Milliseconds from the window's construction to the deferred start-up step, and from a list
 // rebuild to the selection of its first row.
@@ -107,13 +101,16 @@ public:
     // Storage of the loaded document that data_ver and the entries not yet edited borrow.
     std::shared_ptr<const Arena> document_arena;
     Value data_ver = Value(32);
-    std::vector<Value> entries;
-    std::vector<size_t> filtered_indices;
+    // The entries, their list cache and dirty marks; every change goes through its mutators.
+    SongTable& song_table() { return song_table_; }
+    const std::vector<Value>& entries() const { return song_table_.entries(); }
+    // The position in entries of each list row.
+    const std::vector<size_t>& filtered_indices() const;
     std::string sort_key = std::string(DEFAULT_SORT_KEY);
     QString status_var;
     bool _autosave_enabled = true;
-    std::optional<size_t> _current_index;
-    std::set<std::int64_t> _dirty_flags;
+    std::optional<size_t> _current_index;  // the entry the form was filled from
+    const std::set<std::int64_t>& _dirty_flags() const { return song_table_.dirty_flags(); }
 
     // ---- Widgets ----
     QAction* act_open = nullptr;
@@ -165,7 +162,9 @@ private:
     QWidget* _build_button_bar();
     void _stack_button_tail(bool stacked);
     void _build_status_bar();
-    FormField* _add_labeled_entry(QGridLayout* parent, const QString& label, int row, int width);
+    // The integer in a numeric field, its default when empty; throws Error as collect_form.
+    std::int64_t read_number_field(const FormFieldSpec& spec) const;
+    FormField* _add_labeled_entry(QGridLayout* parent, const FormFieldSpec& spec, int row);
 
     // The deferred start-up step and its hooks (the aids are filled in app_aids.cpp).
     void _add_tooltips();
@@ -180,14 +179,8 @@ private:
     void _on_list_selection_changed();
     void _on_sort_chosen();
 
-    // Every change of entries goes through these, so the list's cache stays true.
-    void _replace_entries(std::vector<Value> new_entries);
-    void _replace_entry(size_t pos, Value entry);
-    void _append_entry(Value entry);
-    void _erase_entry(size_t pos);
-
     Dialogs& dialogs_;
-    SongFilter song_filter_;
+    SongTable song_table_;
     QTimer* first_row_timer_ = nullptr;
     bool selection_event_muted_ = false;
     bool split_ratio_applied_ = false;

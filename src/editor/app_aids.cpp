@@ -15,11 +15,11 @@
 namespace mde {
 
 void App::_attach_tooltips() {
-    for (const auto& [key, text] : FIELD_TOOLTIPS)
-        new TooltipHelper(var_.at(key), QString::fromUtf8(text));
-    for (std::string_view key : LEVEL_KEYS)
-        new TooltipHelper(level_entries.at(std::string(key)),
-                          level_tooltip(QString::fromLatin1(key)));
+    for (const FormFieldSpec& spec : FORM_FIELDS) {
+        const QString key = QString::fromLatin1(spec.key);
+        new TooltipHelper(var_.at(std::string(spec.key)),
+                          spec.tooltip ? QString::fromUtf8(spec.tooltip) : level_tooltip(key));
+    }
 
     const std::pair<std::string_view, QWidget*> widgets[] = {
         {"btn_new", btn_new},

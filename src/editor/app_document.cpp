@@ -50,7 +50,7 @@ void App::load_json(const QString& path) {
     // The previous document's storage stays until nothing borrows from it any more.
     const std::shared_ptr<const Arena> previous = std::exchange(document_arena, doc.arena);
     data_ver = std::move(doc.data_ver);
-    _replace_entries(std::move(doc.entries));
+    song_table_.replace_all(std::move(doc.entries));
     // The positions now belong to another document: the form must not be written into them.
     _current_index.reset();
     refresh_list();
@@ -68,8 +68,8 @@ void App::cmd_save() {
     try {
         const WaitCursor busy;
         if (QFileInfo::exists(json_path)) backup_json(json_path);
-        write_json(json_path, data_ver, entries);
-        _dirty_flags.clear();
+        write_json(json_path, data_ver, entries());
+        song_table_.clear_dirty();
         refresh_list();
         verify_json_file(json_path);
         status(STATUS_SAVED);

@@ -1,5 +1,4 @@
 // The editing commands: change tracking with dirty marks, New, Save one and Delete.
-#include <utility>
 #include <QListView>
 #include <QTimer>
 
@@ -18,7 +17,7 @@ void App::_on_var_changed() {
     try {
         const std::optional<size_t> pos = selected_entry();
         if (!pos) return;
-        _dirty_flags.insert(entry_song_id(entries[*pos], 0));
+        song_table_.mark_dirty(entry_song_id(song_table_.at(*pos), 0));
         // The row keeps its selection: the form still belongs to that song, so Save one
         // updates it and moving to another row writes the typed text back into it.
         refresh_list(true);
@@ -28,7 +27,7 @@ void App::_on_var_changed() {
 }
 
 void App::cmd_new() {
-    const std::int64_t next = suggest_next_id(entries);
+    const std::int64_t next = suggest_next_id(entries());
     for (std::string_view key : KEY_ORDER)
         if (is_form_key(key)) set_field(key, value_text(default_value(key)));
     set_field("song_id", QString::number(next));
@@ -48,37 +47,30 @@ void App::cmd_save_one() {
         dialogs_.error(this, TITLE_ERROR, QString::fromUtf8(e.what()));
         return;
     }
-    for (std::string_view key : {"title", "artist", "genre", "bga_filename"}) {
-        if (is_blank(text_from_utf8(record.find(key)->as_string()))) {
+    for (const FormFieldSpec& spec : FORM_FIELDS) {
+        if (spec.required && is_blank(text_from_utf8(record.find(spec.key)->as_string()))) {
             dialogs_.error(this, TITLE_ERROR, MSG_REQUIRED);
             return;
         }
     }
     const std::int64_t song_id = record.find("song_id")->as_int64();
-    const std::vector<size_t> found = find_song_id(entries, song_id);
-    const bool taken = target ? !found.empty() && found.front() != *target : !found.empty();
-    if (taken) {
+    const SaveOneResult saved = song_table_.save_one(target, record);
+    if (saved.kind == SaveOneResult::NumberTaken) {
         dialogs_.error(this, TITLE_ERROR,
                        MSG_EXISTS_PREFIX + QString::number(song_id) + MSG_EXISTS_SUFFIX);
         return;
     }
-    if (!target) {
-        _append_entry(Value(merge_with_defaults(record)));
-        // The form holds the added entry from now on.
-        _current_index = entries.size() - 1;
-        after_save_refresh_select(song_id);
-        status(STATUS_ADDED);
-        return;
-    }
-    _replace_entry(*target, Value(merge_preserve_unknown(std::as_const(entries[*target]).as_object(), record)));
+    // An added entry is the form's entry from now on.
+    if (saved.kind == SaveOneResult::Added) _current_index = saved.pos;
     after_save_refresh_select(song_id);
-    status(STATUS_UPDATED);
+    status(saved.kind == SaveOneResult::Added ? STATUS_ADDED : STATUS_UPDATED);
 }
 
 void App::after_save_refresh_select(std::int64_t song_id) {
     refresh_list();
-    for (size_t row = 0; row < filtered_indices.size(); ++row) {
-        if (entry_song_id(entries[filtered_indices[row]], -1) != song_id) continue;
+    const std::vector<size_t>& shown = filtered_indices();
+    for (size_t row = 0; row < shown.size(); ++row) {
+        if (entry_song_id(song_table_.at(shown[row]), -1) != song_id) continue;
         // This row wins over the first row the rebuild has scheduled.
         first_row_timer_->stop();
         _select_row_quietly(int(row));
@@ -92,18 +84,12 @@ void App::after_save_refresh_select(std::int64_t song_id) {
 void App::cmd_delete() {
     const std::optional<size_t> pos = selected_entry();
     if (!pos) return;
-    const Value& entry = entries[*pos];
+    const Value& entry = song_table_.at(*pos);
     const QString question = DELETE_QUESTION_START + member_text(entry, "song_id") +
                              DELETE_QUESTION_MID + member_text(entry, "title") +
                              DELETE_QUESTION_END;
     if (!dialogs_.ask_yes_no(this, TITLE_CONFIRM, question)) return;
-    _erase_entry(*pos);
-    if (_current_index) {
-        if (*_current_index == *pos)
-            _current_index.reset();
-        else if (*_current_index > *pos)
-            --*_current_index;
-    }
+    _current_index = song_table_.erase(*pos, _current_index);
     refresh_list();
     status(STATUS_DELETED);
     update_next_id_label();

@@ -1,5 +1,4 @@
 // The entry form: its fields, filling, collecting with validation, write-back and row selection.
-#include <utility>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -20,20 +19,6 @@ namespace mde {
 
 namespace {
 
-struct FormRow {
-    std::string_view key;
-    int width;  // characters
-};
-
-// Rows 0 to 9, in the order fill_form writes them.
-constexpr FormRow UPPER_ROWS[] = {
-    {"song_id", 12},     {"title", 48},       {"title_ascii", 48}, {"genre", 48},
-    {"artist", 48},      {"font_idx", 8},     {"game_version", 8}, {"volume", 8},
-    {"bga_filename", 32}, {"bga_delay", 8},
-};
-constexpr int SEPARATOR_ROW = 10;
-constexpr int FIRST_LEVEL_ROW = 11;
-constexpr int LEVEL_WIDTH = 6;
 constexpr int WIDE_FIELD_CHARS = 32;
 constexpr int WIDE_FIELD_MIN_CHARS = 16;
 
@@ -41,13 +26,11 @@ QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 
 }  // namespace
 
-bool is_num_field(std::string_view key) {
-    return std::find(NUM_FIELDS.begin(), NUM_FIELDS.end(), key) != NUM_FIELDS.end();
-}
-
 void App::_build_form() {
-    for (int row = 0; row < int(std::size(UPPER_ROWS)); ++row)
-        _add_labeled_entry(form_grid, key_text(UPPER_ROWS[row].key), row, UPPER_ROWS[row].width);
+    for (size_t i = 0; i < FORM_FIELDS.size(); ++i) {
+        FormField* field = _add_labeled_entry(form_grid, FORM_FIELDS[i], form_row_of(i));
+        if (int(i) >= FORM_SEPARATOR_ROW) level_entries[std::string(FORM_FIELDS[i].key)] = field;
+    }
     e_song_id = var_.at("song_id");
     e_title = var_.at("title");
     e_title_ascii = var_.at("title_ascii");
@@ -66,29 +49,23 @@ void App::_build_form() {
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
     box->addWidget(separator);
-    form_grid->addWidget(separator_box, SEPARATOR_ROW, 0, 1, 4);
-
-    for (size_t i = 0; i < LEVEL_KEYS.size(); ++i) {
-        const std::string_view key = LEVEL_KEYS[i];
-        level_entries[std::string(key)] =
-            _add_labeled_entry(form_grid, key_text(key), FIRST_LEVEL_ROW + int(i), LEVEL_WIDTH);
-    }
+    form_grid->addWidget(separator_box, FORM_SEPARATOR_ROW, 0, 1, 4);
 }
 
-FormField* App::_add_labeled_entry(QGridLayout* parent, const QString& label, int row, int width) {
-    auto* caption = new QLabel(label);
+FormField* App::_add_labeled_entry(QGridLayout* parent, const FormFieldSpec& spec, int row) {
+    auto* caption = new QLabel(key_text(spec.label));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setContentsMargins(0, 2, 6, 2);
     auto* field = new FormField;
     // The wide text fields give way first when the window is small.
-    field->set_width_chars(width, width >= WIDE_FIELD_CHARS ? WIDE_FIELD_MIN_CHARS : width);
+    field->set_width_chars(spec.width,
+                           spec.width >= WIDE_FIELD_CHARS ? WIDE_FIELD_MIN_CHARS : spec.width);
     // The label is the field's buddy, so the field's accessible name is its key.
     caption->setBuddy(field);
     parent->addWidget(caption, row, 0, Qt::AlignRight);
     parent->addWidget(field, row, 1, Qt::AlignLeft);
 
-    const std::string key = label.toStdString();
-    if (is_num_field(key)) {
+    if (spec.numeric) {
         connect(field, &FormField::focus_left, this,
                 [this] { guarded([this] { auto_save_current(); }); });
     } else {
@@ -97,7 +74,7 @@ FormField* App::_add_labeled_entry(QGridLayout* parent, const QString& label, in
         connect(field, &QLineEdit::textChanged, this,
                 [this] { guarded([this] { _on_var_changed(); }); });
     }
-    var_[key] = field;
+    var_[std::string(spec.key)] = field;
     return field;
 }
 
@@ -115,54 +92,42 @@ QString App::field_text(std::string_view key) const { return var_.find(key)->sec
 void App::fill_form(const Value& entry) {
     const QScopedValueRollback filling(_autosave_enabled, false);
     const Object& stored = entry.as_object();
-    for (const FormRow& row : UPPER_ROWS) {
-        const Value* v = stored.find(row.key);
-        set_field(row.key, value_text(v ? *v : default_value(row.key)));
-    }
-    for (std::string_view key : LEVEL_KEYS) {
-        const Value* v = stored.find(key);
-        set_field(key, v ? value_text(*v) : QStringLiteral("0"));
+    for (const FormFieldSpec& spec : FORM_FIELDS) {
+        const Value* v = stored.find(spec.key);
+        set_field(spec.key, value_text(v ? *v : default_value(spec.key)));
     }
 }
 
 Object App::collect_form() {
-    std::map<std::string_view, Value> values;
-    const auto read_int = [this](std::string_view key, std::int64_t fallback) {
-        const QString text = trimmed(field_text(key));
-        if (text.isEmpty()) return fallback;
-        const std::optional<std::int64_t> n = parse_int_text(text);
-        if (!n) throw Error((key_text(key) + MSG_NOT_INTEGER).toStdString());
-        return *n;
-    };
-    const auto read_text = [this](std::string_view key) {
-        return Value(field_text(key).toStdString());
-    };
-
-    values["song_id"] = Value(read_int("song_id", 0));
-    for (std::string_view key : {"title", "title_ascii", "genre", "artist"})
-        values[key] = read_text(key);
-    values["font_idx"] = Value(read_int("font_idx", 0));
-    values["game_version"] = Value(read_int("game_version", 0));
-    for (std::string_view key : LEVEL_KEYS) {
-        const std::int64_t level = read_int(key, 0);
-        if (level < 0 || level > 99) throw Error((key_text(key) + MSG_LEVEL_RANGE).toStdString());
-        values[key] = Value(level);
-    }
-    values["volume"] = Value(read_int("volume", 100));
-    values["bga_filename"] = read_text("bga_filename");
-    values["bga_delay"] = Value(read_int("bga_delay", 0));
-
     Object record;
     record.reserve(KEY_ORDER.size());
+    // In canonical order, so the first invalid field of the stored order is the one reported.
     for (std::string_view key : KEY_ORDER) {
-        auto it = values.find(key);
-        record.append(Key(key), it != values.end() ? it->second : default_value(key));
+        const FormFieldSpec* spec = find_form_field(key);
+        if (!spec) {
+            record.append(Key(key), default_value(key));
+        } else if (!spec->numeric) {
+            record.append(Key(key), Value(field_text(key).toStdString()));
+        } else {
+            record.append(Key(key), Value(read_number_field(*spec)));
+        }
     }
     return record;
 }
 
+std::int64_t App::read_number_field(const FormFieldSpec& spec) const {
+    const QString text = trimmed(field_text(spec.key));
+    // An empty field stands for the default a new entry has.
+    if (text.isEmpty()) return default_value(spec.key).as_int64();
+    const std::optional<std::int64_t> n = parse_int_text(text);
+    if (!n) throw Error((key_text(spec.key) + MSG_NOT_INTEGER).toStdString());
+    if (*n < spec.min || *n > spec.max)
+        throw Error((key_text(spec.key) + MSG_LEVEL_RANGE).toStdString());
+    return *n;
+}
+
 void App::auto_save_current(std::optional<size_t> idx) {
-    if (entries.empty()) return;
+    if (song_table_.empty()) return;
     if (!idx) {
         idx = selected_entry();
         if (!idx) return;
@@ -172,10 +137,9 @@ void App::auto_save_current(std::optional<size_t> idx) {
     }
     const size_t pos = *idx;
     try {
-        if (pos >= entries.size()) throw Error("no entry at position " + std::to_string(pos));
+        if (pos >= song_table_.size()) throw Error("no entry at position " + std::to_string(pos));
         const Object record = collect_form();
-        Object merged = merge_preserve_unknown(std::as_const(entries[pos]).as_object(), record);
-        _replace_entry(pos, Value(std::move(merged)));
+        song_table_.write_back(pos, record);
         log(QStringLiteral("[AUTO] idx=%1 song_id=%2 自動一時保存")
                 .arg(pos)
                 .arg(record.find("song_id")->as_int64()));
@@ -191,7 +155,7 @@ void App::on_select() {
     if (!pos) return;
     if (_current_index && *_current_index != *pos) auto_save_current(_current_index);
     _current_index = pos;
-    fill_form(entries[*pos]);
+    fill_form(song_table_.at(*pos));
 }
 
 }  // namespace mde

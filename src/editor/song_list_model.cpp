@@ -1,13 +1,16 @@
-// Row texts of the song list, computed from the entries when the view asks for them.
+// Row texts of the song list, computed from the song table when the view asks for them.
 #include "editor/song_list_model.h"
 
-#include "editor/song_filter.h"
+#include "editor/song_table.h"
 
 namespace mde {
 
-SongListModel::SongListModel(const std::vector<size_t>& rows, SongFilter& filter,
-                             const std::set<std::int64_t>& dirty_flags, QObject* parent)
-    : QAbstractListModel(parent), rows_(rows), filter_(filter), dirty_flags_(dirty_flags) {}
+SongListModel::SongListModel(SongTable& table, QObject* parent)
+    : QAbstractListModel(parent), table_(table) {
+    connect(&table_, &SongTable::entry_replaced, this, &SongListModel::entry_replaced);
+    connect(&table_, &SongTable::dirty_mark_added, this, &SongListModel::dirty_mark_added);
+    connect(&table_, &SongTable::dirty_marks_cleared, this, &SongListModel::all_rows_changed);
+}
 
 int SongListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -15,18 +18,18 @@ int SongListModel::rowCount(const QModelIndex& parent) const {
 
 QString SongListModel::row_text(int row) const {
     const size_t pos = rows_[size_t(row)];
-    const std::int64_t number = filter_.song_number(pos);
-    QString text = QString::number(number) + QStringLiteral("  ") + filter_.title(pos);
-    if (dirty_flags_.contains(number)) text += DIRTY_MARK;
+    const std::int64_t number = table_.song_number(pos);
+    QString text = QString::number(number) + QStringLiteral("  ") + table_.title(pos);
+    if (table_.is_dirty(number)) text += DIRTY_MARK;
     return text;
 }
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(rows_.size()) ||
-        rows_[size_t(index.row())] >= filter_.size())
+        rows_[size_t(index.row())] >= table_.size())
         return {};
     // Painting must never throw; the rebuild has converted every listed song number, so this
-    // only guards against an entry changed behind the list's back.
+    // only guards against rows that are older than the table's last change.
     try {
         return row_text(index.row());
     } catch (...) {
@@ -34,7 +37,38 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void SongListModel::texts_changed() {
+void SongListModel::set_rows(std::vector<size_t> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+template <class Pred>
+void SongListModel::rows_changed_where(Pred shows) {
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        const size_t pos = rows_[row];
+        if (pos >= table_.size() || !shows(pos)) continue;
+        const QModelIndex changed = index(int(row));
+        Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+    }
+}
+
+void SongListModel::entry_replaced(qsizetype pos) {
+    rows_changed_where([pos](size_t row_pos) { return row_pos == size_t(pos); });
+}
+
+void SongListModel::dirty_mark_added(qint64 song_id) {
+    // Several entries may share a number: every row showing it gains the mark.
+    rows_changed_where([&](size_t pos) {
+        try {
+            return table_.song_number(pos) == song_id;
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+void SongListModel::all_rows_changed() {
     if (rows_.empty()) return;
     Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1), {Qt::DisplayRole});
 }

@@ -1,25 +1,24 @@
-// The song list's rows: a view over the window's entries, row positions and dirty marks.
+// The song list's rows: positions into the song table, with texts read from it at paint time.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QString>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 namespace mde {
 
-class SongFilter;
+class SongTable;
 
 inline const QString DIRTY_MARK = QStringLiteral(" ●");
 
-// Reads the window's state at paint time, so a reset costs nothing at any number of rows.
+// Owns the row positions; reads the texts at paint time, so a reset costs nothing at any
+// number of rows. Listens to the table's dirty marks and repaints only the rows they concern.
 class SongListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    SongListModel(const std::vector<size_t>& rows, SongFilter& filter,
-                  const std::set<std::int64_t>& dirty_flags, QObject* parent = nullptr);
+    explicit SongListModel(SongTable& table, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -27,16 +26,20 @@ public:
     // The row text: number, two spaces, title, and the dirty mark.
     QString row_text(int row) const;
 
-    // Call around every change of the row positions.
-    void begin_replace() { beginResetModel(); }
-    void end_replace() { endResetModel(); }
-    // The positions stayed; only the texts (for instance the dirty marks) may differ.
-    void texts_changed();
+    const std::vector<size_t>& rows() const { return rows_; }
+    // New row positions: the model resets around the change.
+    void set_rows(std::vector<size_t> rows);
 
 private:
-    const std::vector<size_t>& rows_;
-    SongFilter& filter_;
-    const std::set<std::int64_t>& dirty_flags_;
+    void entry_replaced(qsizetype pos);
+    void dirty_mark_added(qint64 song_id);
+    // Emits dataChanged for every row whose entry satisfies shows(pos).
+    template <class Pred>
+    void rows_changed_where(Pred shows);
+    void all_rows_changed();
+
+    SongTable& table_;
+    std::vector<size_t> rows_;
 };
 
 }  // namespace mde

@@ -14,20 +14,8 @@ class QEvent;
 
 namespace mde {
 
-// The tooltip texts, byte for byte, in the order the window attaches them: first the entry
-// fields by key, then the ten level fields (key + LEVEL_TOOLTIP_SUFFIX), then the buttons.
-inline constexpr std::array<std::pair<const char*, const char*>, 10> FIELD_TOOLTIPS{{
-    {"song_id", "曲ID（重複禁止）"},
-    {"title", "曲名（日本語）"},
-    {"title_ascii", "半角タイトル"},
-    {"genre", "ジャンル名"},
-    {"artist", "アーティスト名"},
-    {"font_idx", "フォントインデックス（標準0）"},
-    {"game_version", "収録バージョン番号"},
-    {"volume", "音量（標準100）"},
-    {"bga_filename", "BGAファイル名（拡張子なし）"},
-    {"bga_delay", "BGA遅延（負数で早く再生）"},
-}};
+// The tooltip texts, byte for byte: the fields' own stand in the form's field table, the ten
+// level fields show key + LEVEL_TOOLTIP_SUFFIX, the buttons these.
 inline constexpr const char* LEVEL_TOOLTIP_SUFFIX = " の難易度（0～12）";
 inline constexpr std::array<std::pair<const char*, const char*>, 6> BUTTON_TOOLTIPS{{
     {"btn_new", "新しい曲データを作成します（song_idは自動採番）"},

@@ -59,16 +59,6 @@ std::vector<DialogCall> FakeDialogs::errors() const {
     return out;
 }
 
-Value song(std::int64_t id, const std::string& title, const std::string& artist) {
-    Object e = DEFAULT_ENTRY;
-    e.set("song_id", Value(id));
-    e.set("title", Value(title));
-    e.set("genre", Value("genre"));
-    e.set("artist", Value(artist));
-    e.set("bga_filename", Value("bga"));
-    return Value(std::move(e));
-}
-
 QString write_db(const QString& name, const std::vector<Value>& entries) {
     const QString path = QDir::current().absoluteFilePath(name);
     write_json(path, Value(32), entries);
@@ -128,13 +118,18 @@ void AppTest::start() {
     };
     const auto before = started();
     app = std::make_unique<App>(dialogs);
+    model_tester = std::make_unique<QAbstractItemModelTester>(
+        app->list_model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     app->show();
     app->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
     ASSERT_TRUE(wait_until([&] { return started() > before; }));
 }
 
-void AppTest::TearDown() { app.reset(); }
+void AppTest::TearDown() {
+    model_tester.reset();
+    app.reset();
+}
 
 void AppTest::open(const QString& path) {
     dialogs.open_answers.push_back(path);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "database/json_value.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "support/songs.h"
 
 QT_BEGIN_NAMESPACE
 // Readable QStrings in GoogleTest's failure messages.
@@ -51,9 +53,6 @@ public:
     std::vector<DialogCall> errors() const;
 };
 
-// A complete entry (all forty keys) with the given number, title and artist; genre and
-// bga_filename filled so that Save one accepts it unchanged.
-Value song(std::int64_t id, const std::string& title, const std::string& artist = "art");
 // Writes a database file canonically; returns its absolute path.
 QString write_db(const QString& name, const std::vector<Value>& entries);
 // Writes a database of any entries (incomplete ones too) without the canonical writer.
@@ -73,6 +72,8 @@ class AppTest : public ::testing::Test {
 protected:
     FakeDialogs dialogs;
     std::unique_ptr<App> app;
+    // Checks the song list's model after every change it signals; a broken contract aborts.
+    std::unique_ptr<QAbstractItemModelTester> model_tester;
 
     void start();
     void TearDown() override;

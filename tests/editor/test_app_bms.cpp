@@ -238,10 +238,10 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->_dirty_flags.clear();
+        app->song_table().clear_dirty();
         open(path);
         click_row(1);
-        ASSERT_TRUE(app->_dirty_flags.empty());
+        ASSERT_TRUE(app->_dirty_flags().empty());
         testing::internal::CaptureStdout();
         EXPECT_TRUE(drop_paths(c.label ? static_cast<QWidget*>(app->dnd_label)
                                        : static_cast<QWidget*>(app->frame_bms_drop),
@@ -249,20 +249,20 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no selection event
         EXPECT_EQ(form(), c.want);
         EXPECT_EQ(app->selected_row(), 1);
-        EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1002});
+        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});
         EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));  // the stored title until Save one
 
         app->cmd_save_one();
         EXPECT_TRUE(dialogs.errors().empty());
         EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
-        ASSERT_EQ(app->entries.size(), 2u);
-        const Object& saved = app->entries[1].as_object();
+        ASSERT_EQ(app->entries().size(), 2u);
+        const Object& saved = app->entries()[1].as_object();
         EXPECT_EQ(*saved.find("song_id"), Value(1002));
         EXPECT_EQ(*saved.find("title"), Value(c.want.title.toStdString()));
         EXPECT_EQ(*saved.find("title_ascii"), Value(c.want.title_ascii.toStdString()));
         EXPECT_EQ(*saved.find("genre"), Value(c.want.genre.toStdString()));
         EXPECT_EQ(*saved.find("artist"), Value(c.want.artist.toStdString()));
-        EXPECT_EQ(app->entries[0], song(1000, "Alpha"));
+        EXPECT_EQ(app->entries()[0], song(1000, "Alpha"));
     }
 }
 
@@ -280,9 +280,9 @@ TEST_F(BmsImportTest, AfterNewTheImportFillsTheNewSong) {
     app->cmd_save_one();
     EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_EQ(app->status_var, QStringLiteral("1曲を追加しました"));
-    ASSERT_EQ(app->entries.size(), 3u);
-    EXPECT_EQ(app->entries[0], song(1000, "Alpha"));
-    const Object& added = app->entries[2].as_object();
+    ASSERT_EQ(app->entries().size(), 3u);
+    EXPECT_EQ(app->entries()[0], song(1000, "Alpha"));
+    const Object& added = app->entries()[2].as_object();
     EXPECT_EQ(*added.find("song_id"), Value(1003));
     EXPECT_EQ(*added.find("title"), Value("Long Title"));
     EXPECT_EQ(*added.find("title_ascii"), Value("Long Title"));

@@ -37,11 +37,11 @@ TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
     write_text("config.json", "{\n  \"keep\": [1, 2]\n}");
     const QString path = write_db("songs.json", {song(1000, "A"), song(1005, "B"), song(1002, "C")});
     start();
-    app->_dirty_flags.insert(1005);  // marks survive a load (per song number)
+    app->song_table().mark_dirty(1005);  // marks survive a load (per song number)
     dialogs.open_answers.push_back(path);
     app->cmd_open();
     EXPECT_EQ(app->json_path, path);
-    EXPECT_EQ(app->entries.size(), 3u);
+    EXPECT_EQ(app->entries().size(), 3u);
     EXPECT_EQ(app->status_label->text(), QStringLiteral("読み込み完了"));
     EXPECT_TRUE(log_has("[STATUS] 読み込み完了"));
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
@@ -62,7 +62,7 @@ TEST_F(DocumentTest, LargestPossibleSongNumberLoadsWithoutANextNumber) {
     dialogs.open_answers.push_back(path);
     app->cmd_open();
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(app->entries.size(), 2u);
+    EXPECT_EQ(app->entries().size(), 2u);
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: -"));
 }
 
@@ -112,7 +112,7 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
         EXPECT_TRUE(log_has("[ERROR] open failed: " + reason));
         EXPECT_EQ(app->json_path, first);
-        EXPECT_EQ(app->entries.size(), 1u);
+        EXPECT_EQ(app->entries().size(), 1u);
         EXPECT_EQ(rows(), std::vector<QString>{"1000  keep"});
         EXPECT_EQ(app->selected_row(), 0);
         EXPECT_EQ(config_last_json(), first);
@@ -129,14 +129,14 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
     const std::string before = read_bytes(path);
     start();
     open(path);
-    app->entries.push_back(Value(odd));
-    app->_dirty_flags.insert(1000);
+    app->song_table().append(Value(odd));
+    app->song_table().mark_dirty(1000);
     QFile::remove(QStringLiteral("app.log"));
     dialogs.calls.clear();
 
     app->cmd_save();
     EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), app->entries, LINE_ENDING));
+    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), app->entries(), LINE_ENDING));
     const QStringList made = backups();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(read_bytes(made[0]), before);
@@ -147,7 +147,7 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
                                "[INFO] saved: " + path.toStdString(),
                            }));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
-    EXPECT_TRUE(app->_dirty_flags.empty());
+    EXPECT_TRUE(app->_dirty_flags().empty());
     EXPECT_EQ(rows(), (std::vector<QString>{"1000  A", "1001  日本\t語"}));
     EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     EXPECT_EQ(config_last_json(), path);
@@ -155,7 +155,7 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
 
 TEST_F(DocumentTest, FirstSaveAsksForAPath) {
     start();
-    app->entries.push_back(song(1000, "new"));
+    app->song_table().append(song(1000, "new"));
     app->cmd_save();  // cancelled
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Save);
@@ -170,7 +170,7 @@ TEST_F(DocumentTest, FirstSaveAsksForAPath) {
     dialogs.save_answers.push_back(out);
     app->cmd_save();
     EXPECT_EQ(app->json_path, out);
-    EXPECT_EQ(read_json(out).entries, app->entries);
+    EXPECT_EQ(read_json(out).entries, app->entries());
     EXPECT_EQ(read_bytes(out).substr(0, 22), "{\n    \"data_ver\": 32,\n");
     EXPECT_TRUE(backups().isEmpty());  // nothing existed to back up
     EXPECT_EQ(config_last_json(), out);
@@ -195,8 +195,9 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         SCOPED_TRACE(c.name);
         dialogs.calls.clear();
         app->json_path.clear();
-        app->entries = c.entries;
-        app->_dirty_flags = {1};
+        app->song_table().replace_all(c.entries);
+        app->song_table().clear_dirty();
+        app->song_table().mark_dirty(1);
         dialogs.save_answers.push_back(c.path);
         app->cmd_save();
         const auto errors = dialogs.errors();
@@ -211,7 +212,7 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         EXPECT_EQ(app->json_path, c.path);
         EXPECT_EQ(config_last_json(), c.path);
         EXPECT_FALSE(QFile::exists(c.path));
-        EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1});  // the write failed first
+        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1});  // the write failed first
     }
 }
 

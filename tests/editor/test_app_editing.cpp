@@ -3,10 +3,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "database/database.h"
 #include "editor/form_field.h"
+#include "editor/song_list_model.h"
 #include "support_app.h"
 #include "test_support.h"
 
@@ -43,7 +45,7 @@ TEST(EditingNew, ProposesTheNextFreeNumber) {
     for (const auto& c : cases) {
         FakeDialogs dialogs;
         App app(dialogs);
-        for (std::int64_t id : c.ids) app.entries.push_back(song(id, "x"));
+        for (std::int64_t id : c.ids) app.song_table().append(song(id, "x"));
         app.var_.at("title")->setText(QStringLiteral("old"));
         app.var_.at("volume")->setText(QStringLiteral("5"));
         app.cmd_new();
@@ -52,19 +54,28 @@ TEST(EditingNew, ProposesTheNextFreeNumber) {
         EXPECT_EQ(app.field_text("volume"), QStringLiteral("100"));
         EXPECT_EQ(app.field_text("SPB_level"), QStringLiteral("0"));
         EXPECT_EQ(app.status_var, QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）"));
-        EXPECT_EQ(app.entries.size(), c.ids.size());  // New adds nothing yet
+        EXPECT_EQ(app.entries().size(), c.ids.size());  // New adds nothing yet
     }
 }
 
 // Typing into a selected song keeps it selected: Save one then updates that very song.
 TEST_F(EditingTest, TypingKeepsTheRowAndSaveOneUpdatesIt) {
     click_row(1);
+    QSignalSpy changed(app->list_model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(app->list_model, &QAbstractItemModel::modelReset);
     testing::internal::CaptureStdout();
     type_into(app->e_title, QStringLiteral("!"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no selection event
+    // The new mark repaints its own row, nothing else; further keystrokes change no row.
+    type_into(app->e_title, QStringLiteral("?"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    app->e_title->backspace();
     EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));
     EXPECT_EQ(app->selected_row(), 1);
-    EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1002});
+    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});
 
     click_row(1);  // clicking the song's own row keeps what was typed
     EXPECT_EQ(app->field_text("title"), QStringLiteral("Beta!"));
@@ -72,9 +83,9 @@ TEST_F(EditingTest, TypingKeepsTheRowAndSaveOneUpdatesIt) {
     QTest::mouseClick(app->btn_save_one, Qt::LeftButton);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
-    EXPECT_EQ(member(app->entries[1], "title"), Value("Beta!"));
-    EXPECT_EQ(app->entries.size(), 3u);
-    EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1002});  // Save one keeps the marks
+    EXPECT_EQ(member(app->entries()[1], "title"), Value("Beta!"));
+    EXPECT_EQ(app->entries().size(), 3u);
+    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});  // Save one keeps the marks
     // The saved row wins over the first-row selection of the rebuild.
     QTest::qWait(2 * FIRST_ROW_DELAY_MS);
     EXPECT_EQ(app->selected_row(), 1);
@@ -85,14 +96,14 @@ TEST_F(EditingTest, TypedTextReachesTheSongWhenAnotherRowIsChosen) {
     click_row(1);
     type_into(app->e_artist, QStringLiteral("アーティスト"));
     click_row(2);
-    EXPECT_EQ(member(app->entries[1], "artist"), Value("artアーティスト"));
+    EXPECT_EQ(member(app->entries()[1], "artist"), Value("artアーティスト"));
     EXPECT_EQ(app->field_text("title"), QStringLiteral("Gamma"));
     EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));
 }
 
 TEST_F(EditingTest, NewAfterASelectedSongAddsAndNeverTouchesIt) {
     click_row(0);
-    const Value alpha = app->entries[0];
+    const Value alpha = app->entries()[0];
     app->cmd_new();
     EXPECT_EQ(app->selected_row(), -1);
     EXPECT_FALSE(app->_current_index.has_value());
@@ -105,9 +116,9 @@ TEST_F(EditingTest, NewAfterASelectedSongAddsAndNeverTouchesIt) {
     app->cmd_save_one();
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(app->status_var, QStringLiteral("1曲を追加しました"));
-    ASSERT_EQ(app->entries.size(), 4u);
-    EXPECT_EQ(app->entries[3], Value(merge_with_defaults(app->collect_form())));
-    EXPECT_EQ(app->entries[0], alpha);
+    ASSERT_EQ(app->entries().size(), 4u);
+    EXPECT_EQ(app->entries()[3], Value(merge_with_defaults(app->collect_form())));
+    EXPECT_EQ(app->entries()[0], alpha);
     EXPECT_EQ(app->selected_row(), 3);
     EXPECT_EQ(app->_current_index, 3u);
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1007"));
@@ -115,9 +126,9 @@ TEST_F(EditingTest, NewAfterASelectedSongAddsAndNeverTouchesIt) {
     // New again, then choosing a row: the unsaved new song is written nowhere.
     app->cmd_new();
     set("title", QStringLiteral("never stored"));
-    const std::vector<Value> before = app->entries;
+    const std::vector<Value> before = app->entries();
     click_row(1);
-    EXPECT_EQ(app->entries, before);
+    EXPECT_EQ(app->entries(), before);
 }
 
 TEST_F(EditingTest, RequiredFieldsMustNotBeBlank) {
@@ -129,18 +140,18 @@ TEST_F(EditingTest, RequiredFieldsMustNotBeBlank) {
         {"genre", "\t\u2003"},    {"bga_filename", "\u00a0"},
     };
     click_row(0);
-    const std::vector<Value> before = app->entries;
+    const std::vector<Value> before = app->entries();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key));
         dialogs.calls.clear();
-        app->fill_form(app->entries[0]);
+        app->fill_form(app->entries()[0]);
         set(c.key, c.text);
         app->cmd_save_one();
         ASSERT_EQ(errors().size(), 1u);
         EXPECT_EQ(errors()[0].title, QStringLiteral("エラー"));
         EXPECT_EQ(errors()[0].text,
                   QStringLiteral("必須項目（title/artist/genre/bga_filename）は空にできません。"));
-        EXPECT_EQ(app->entries, before);
+        EXPECT_EQ(app->entries(), before);
     }
     dialogs.calls.clear();
     set("SPB_level", QStringLiteral("100"));
@@ -153,7 +164,7 @@ TEST_F(EditingTest, DuplicateNumbersAreRefused) {
     const QString exists = QStringLiteral("song_id 1000 は既に存在します。");
     // Without a target: a new song under a taken number.
     app->cmd_new();
-    app->fill_form(app->entries[0]);
+    app->fill_form(app->entries()[0]);
     app->listbox->clearSelection();
     app->cmd_save_one();
     ASSERT_EQ(errors().size(), 1u);
@@ -164,8 +175,8 @@ TEST_F(EditingTest, DuplicateNumbersAreRefused) {
     app->cmd_save_one();
     ASSERT_EQ(errors().size(), 2u);
     EXPECT_EQ(errors()[1].text, exists);
-    EXPECT_EQ(app->entries.size(), 3u);
-    EXPECT_EQ(entry_song_id(app->entries[1]), 1002);
+    EXPECT_EQ(app->entries().size(), 3u);
+    EXPECT_EQ(entry_song_id(app->entries()[1]), 1002);
 }
 
 TEST_F(EditingTest, OfTwoEqualNumbersOnlyTheEarlierCanBeSaved) {
@@ -179,7 +190,7 @@ TEST_F(EditingTest, OfTwoEqualNumbersOnlyTheEarlierCanBeSaved) {
     set("title", QStringLiteral("first!"));
     app->cmd_save_one();
     EXPECT_EQ(errors().size(), 1u);
-    EXPECT_EQ(member(app->entries[0], "title"), Value("first!"));
+    EXPECT_EQ(member(app->entries()[0], "title"), Value("first!"));
 }
 
 TEST_F(EditingTest, DeleteAsksAndOnlyYesRemoves) {
@@ -189,22 +200,22 @@ TEST_F(EditingTest, DeleteAsksAndOnlyYesRemoves) {
     ASSERT_EQ(dialogs.calls.back().kind, DialogCall::Question);
     EXPECT_EQ(dialogs.calls.back().title, QStringLiteral("確認"));
     EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("songID（1002）のデータを削除しますか？\n『Beta』"));
-    EXPECT_EQ(app->entries.size(), 3u);
+    EXPECT_EQ(app->entries().size(), 3u);
     EXPECT_EQ(app->selected_row(), 1);
 
     // The form of the deleted song is written into no other song.
     type_into(app->e_title, QStringLiteral("typed"));
-    const Value gamma = app->entries[2];
+    const Value gamma = app->entries()[2];
     dialogs.question_answers = {true};
     app->cmd_delete();
-    ASSERT_EQ(app->entries.size(), 2u);
-    EXPECT_EQ(app->entries[1], gamma);
+    ASSERT_EQ(app->entries().size(), 2u);
+    EXPECT_EQ(app->entries()[1], gamma);
     EXPECT_EQ(app->status_var, QStringLiteral("1曲を削除しました"));
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
-    EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1002});  // Delete keeps the marks
+    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});  // Delete keeps the marks
     EXPECT_FALSE(app->_current_index.has_value());
     ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
-    EXPECT_EQ(app->entries[1], gamma);
+    EXPECT_EQ(app->entries()[1], gamma);
     EXPECT_EQ(app->field_text("title"), QStringLiteral("Alpha"));
 
     app->listbox->clearSelection();
@@ -223,7 +234,7 @@ TEST_F(EditingTest, UnknownKeysSurviveASaveThroughTheForm) {
     EXPECT_EQ(member(stored, "title"), Value("Gamma II"));
     EXPECT_EQ(member(stored, "comment"), Value("unknown key"));
     EXPECT_EQ(saved[saved.size() - 1].first.view(), "comment");
-    EXPECT_TRUE(app->_dirty_flags.empty());
+    EXPECT_TRUE(app->_dirty_flags().empty());
 }
 
 }  // namespace

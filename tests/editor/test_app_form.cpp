@@ -83,7 +83,7 @@ TEST_F(FormTest, FillShowsDefaultsForMissingKeys) {
     EXPECT_EQ(shown("title"), QStringLiteral("Alpha"));
     EXPECT_EQ(shown("volume"), QStringLiteral("100"));
     EXPECT_EQ(shown("DPL_level"), QStringLiteral("0"));
-    EXPECT_TRUE(app->_dirty_flags.empty());  // filling is not an edit
+    EXPECT_TRUE(app->_dirty_flags().empty());  // filling is not an edit
 }
 
 TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
@@ -111,7 +111,7 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text.toStdString());
-        app->fill_form(app->entries[1]);
+        app->fill_form(app->entries()[1]);
         set(c.key, c.text);
         if (c.value) {
             const Object record = app->collect_form();
@@ -136,26 +136,26 @@ TEST_F(FormTest, MovingToAnotherRowWritesBackWithoutTyping) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("on_select 呼ばれた\n"), std::string::npos);
     EXPECT_TRUE(log_has("[AUTO] idx=0 song_id=1000 自動一時保存"));
-    const Object& first = app->entries[0].as_object();
-    EXPECT_EQ(member(app->entries[0], "volume"), Value(100));  // missing known keys appended
-    EXPECT_EQ(member(app->entries[0], "DPL_level"), Value(0));
+    const Object& first = app->entries()[0].as_object();
+    EXPECT_EQ(member(app->entries()[0], "volume"), Value(100));  // missing known keys appended
+    EXPECT_EQ(member(app->entries()[0], "DPL_level"), Value(0));
     EXPECT_EQ(first[first.size() - 1].first.view(), "afp_data");
     EXPECT_EQ(app->_current_index, 1u);
     EXPECT_EQ(shown("title"), QStringLiteral("Beta"));
 
     click_row(2);  // the unknown key keeps its place through the write-back
     click_row(0);
-    const Object& third = app->entries[2].as_object();
+    const Object& third = app->entries()[2].as_object();
     EXPECT_EQ(third[5].first.view(), "comment");
-    EXPECT_EQ(member(app->entries[2], "comment"), Value("keep me"));
+    EXPECT_EQ(member(app->entries()[2], "comment"), Value("keep me"));
 }
 
 TEST_F(FormTest, LettersInALevelWarnAndTheFormMovesOn) {
-    const Value before = app->entries[0];
+    const Value before = app->entries()[0];
     set("SPA_level", "abc");
     click_row(1);
     EXPECT_TRUE(log_has("[WARN] 自動一時保存失敗: SPA_level は整数で入力してください"));
-    EXPECT_EQ(app->entries[0], before);
+    EXPECT_EQ(app->entries()[0], before);
     EXPECT_EQ(shown("title"), QStringLiteral("Beta"));
     EXPECT_EQ(shown("SPA_level"), QStringLiteral("0"));
     EXPECT_TRUE(dialogs.calls.size() == 1u);  // only the open dialog: nothing shown
@@ -165,9 +165,9 @@ TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
     app->e_volume->setFocus();
     app->e_volume->selectAll();
     QTest::keyClicks(app->e_volume, "55");
-    EXPECT_FALSE(app->entries[0].as_object().contains("volume"));
+    EXPECT_FALSE(app->entries()[0].as_object().contains("volume"));
     app->e_title->setFocus();  // a text field: no write-back of its own
-    EXPECT_EQ(member(app->entries[0], "volume"), Value(55));
+    EXPECT_EQ(member(app->entries()[0], "volume"), Value(55));
 
     // A button takes the focus first, so the write-back runs before Save writes the file.
     app->e_volume->setFocus();
@@ -179,11 +179,11 @@ TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
 
     // Without a selected row nothing is written.
     app->listbox->clearSelection();
-    const std::vector<Value> before = app->entries;
+    const std::vector<Value> before = app->entries();
     app->e_volume->setFocus();
     app->e_volume->setText(QStringLiteral("12"));
     app->e_title->setFocus();
-    EXPECT_EQ(app->entries, before);
+    EXPECT_EQ(app->entries(), before);
 }
 
 TEST_F(FormTest, JapaneseTextReachesTheEntry) {
@@ -195,7 +195,7 @@ TEST_F(FormTest, JapaneseTextReachesTheEntry) {
     QCoreApplication::sendEvent(app->e_title, &compose);
     EXPECT_EQ(shown("title"), QStringLiteral("日本語の曲"));
     click_row(1);
-    EXPECT_EQ(member(app->entries[0], "title"), Value("日本語の曲"));
+    EXPECT_EQ(member(app->entries()[0], "title"), Value("日本語の曲"));
 }
 
 
@@ -219,16 +219,16 @@ TEST_F(StoredTextTest, ALeadingByteOrderMarkStaysInTheListAndTheForm) {
     EXPECT_EQ(app->field_text("title"), QStringLiteral("\uFEFFBom title"));
     EXPECT_EQ(app->field_text("artist"), QStringLiteral("\uFEFFBob"));
     // The untouched form written back leaves the entry as it was.
-    const Value before = app->entries[0];
+    const Value before = app->entries()[0];
     click_row(2);
     ASSERT_TRUE(log_has("[AUTO] idx=0 song_id=1000 自動一時保存"));
-    EXPECT_EQ(app->entries[0], before);
+    EXPECT_EQ(app->entries()[0], before);
     // A title that is only the mark is not blank: Save one takes it.
     click_row(0);
     app->set_field("title", QStringLiteral("\uFEFF"));
     app->cmd_save_one();
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(member_text(app->entries[0], "title"), QStringLiteral("\uFEFF"));
+    EXPECT_EQ(member_text(app->entries()[0], "title"), QStringLiteral("\uFEFF"));
 }
 
 TEST_F(StoredTextTest, SearchSeesTheByteOrderMark) {
@@ -243,10 +243,10 @@ TEST_F(StoredTextTest, SearchSeesTheByteOrderMark) {
 TEST_F(StoredTextTest, LongTextsAreShownAndWrittenBackWhole) {
     click_row(1);
     EXPECT_EQ(app->field_text("title").size(), qsizetype(long_title.size()));
-    const Value before = app->entries[1];
+    const Value before = app->entries()[1];
     click_row(2);
     ASSERT_TRUE(log_has("[AUTO] idx=1 song_id=1001 自動一時保存"));
-    EXPECT_EQ(app->entries[1], before);
+    EXPECT_EQ(app->entries()[1], before);
     // Typing at the end of a long text is not refused either.
     click_row(1);
     app->e_title->setFocus();

@@ -59,7 +59,7 @@ TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[1].kind, DialogCall::Question);
     EXPECT_EQ(dialogs.calls[1].text, QStringLiteral("songID（1000）のデータを削除しますか？\n『Alpha』"));
-    EXPECT_EQ(app->entries.size(), 3u);
+    EXPECT_EQ(app->entries().size(), 3u);
     // In a field Delete deletes a character, nothing else.
     app->e_title->setFocus();
     app->e_title->home(false);
@@ -154,7 +154,7 @@ TEST_F(KeyboardTest, WaitCursorWhileOpenSaveAndSortRun) {
          "", std::nullopt},
         {"failed sort",
          [&] {
-             app->entries.push_back(Value(Object{{"song_id", Value("x")}}));
+             app->song_table().append(Value(Object{{"song_id", Value("x")}}));
              app->cmd_sort_by_id();
          },
          "", std::nullopt},

@@ -49,7 +49,7 @@ TEST_F(ListTest, EveryKeystrokeRebuildsAndSelectsTheFirstRowLater) {
         EXPECT_EQ(app->selected_row(), -1);
         if (!step.rows.empty()) {
             EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
-            EXPECT_EQ(app->_current_index, app->filtered_indices[0]);
+            EXPECT_EQ(app->_current_index, app->filtered_indices()[0]);
         }
     }
     EXPECT_EQ(app->search_var->text(), QStringLiteral("1000 ax"));
@@ -66,7 +66,7 @@ TEST_F(ListTest, IdeographicSpacesListEverySong) {
 }
 
 TEST_F(ListTest, SelectorReordersRowsNotEntries) {
-    const std::vector<Value> stored = app->entries;
+    const std::vector<Value> stored = app->entries();
     const struct {
         int index;
         std::vector<QString> rows;
@@ -87,7 +87,7 @@ TEST_F(ListTest, SelectorReordersRowsNotEntries) {
         EXPECT_EQ(rows(), c.rows);
         EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     }
-    EXPECT_EQ(app->entries, stored);
+    EXPECT_EQ(app->entries(), stored);
 }
 
 TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
@@ -95,8 +95,9 @@ TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
     Object untitled = song(9, "").as_object();
     untitled.erase("title");
     open(other);
-    app->entries.push_back(Value(untitled));
-    app->_dirty_flags = {7};
+    app->song_table().append(Value(untitled));
+    app->song_table().clear_dirty();
+    app->song_table().mark_dirty(7);
     app->refresh_list();
     EXPECT_EQ(rows(), (std::vector<QString>{"7  x ●", "7  y ●", "8  z", "9  "}));
 }
@@ -104,7 +105,7 @@ TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
 TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
     app->cmd_sort_by_id();
     std::vector<std::int64_t> ids;
-    for (const auto& e : app->entries) ids.push_back(entry_song_id(e));
+    for (const auto& e : app->entries()) ids.push_back(entry_song_id(e));
     EXPECT_EQ(ids, (std::vector<std::int64_t>{1000, 1001, 1002, 2000}));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("song_idで並び替えました"));
     EXPECT_TRUE(log_has("[INFO] sort by song_id"));
@@ -113,7 +114,7 @@ TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
     EXPECT_EQ(app->selected_row(), -1);
     EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     app->cmd_save();
-    EXPECT_EQ(read_json(path).entries, app->entries);
+    EXPECT_EQ(read_json(path).entries, app->entries());
 }
 
 // Typing into the selected song and then sorting: the current entry moves with its song, so
@@ -129,8 +130,8 @@ TEST_F(ListTest, SortByIdKeepsWhatIsTypedForTheSelectedSong) {
     // Stored order now 1000, 1001, 1002, 2000: the song went from position 0 to 2.
     EXPECT_EQ(app->_current_index, std::optional<size_t>(2));
     ASSERT_TRUE(wait_until([this] { return app->_current_index == std::optional<size_t>(0); }));
-    EXPECT_EQ(member_text(app->entries[2], "title"), QStringLiteral("betaX"));
-    EXPECT_EQ(member_text(app->entries[0], "title"), QStringLiteral("Alpha"));
+    EXPECT_EQ(member_text(app->entries()[2], "title"), QStringLiteral("betaX"));
+    EXPECT_EQ(member_text(app->entries()[0], "title"), QStringLiteral("Alpha"));
     EXPECT_EQ(app->field_text("title"), QStringLiteral("Alpha"));
     EXPECT_TRUE(log_has("[AUTO] idx=2 song_id=1002 自動一時保存"));
 }
@@ -169,10 +170,10 @@ TEST_F(ListTest, NoClickOrKeyLeavesTheListWithoutASelection) {
 }
 
 TEST_F(ListTest, FailedSortByIdKeepsTheOrder) {
-    app->entries.push_back(Value(Object{{"song_id", Value("not a number")}}));
-    const std::vector<Value> before = app->entries;
+    app->song_table().append(Value(Object{{"song_id", Value("not a number")}}));
+    const std::vector<Value> before = app->entries();
     app->cmd_sort_by_id();
-    EXPECT_EQ(app->entries, before);
+    EXPECT_EQ(app->entries(), before);
     const auto errors = dialogs.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));

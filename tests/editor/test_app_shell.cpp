@@ -175,7 +175,7 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
         if (!c.config.isEmpty()) write_text("config.json", c.config.toStdString());
         dialogs.calls.clear();
         start();
-        EXPECT_EQ(app->entries.size(), c.entries);
+        EXPECT_EQ(app->entries().size(), c.entries);
         const auto errors = dialogs.errors();
         ASSERT_EQ(errors.size(), c.dialog ? 1u : 0u);
         if (c.dialog) {

@@ -22,13 +22,13 @@ using GuardedApp = AppTest;
 // New catches nothing: a stored song number that is not an integer escapes its click.
 TEST_F(GuardedApp, AFailingCommandLeavesTheWindowRunning) {
     start();
-    app->entries.push_back(Value(Object{{"song_id", Value("x")}}));
+    app->song_table().append(Value(Object{{"song_id", Value("x")}}));
     testing::internal::CaptureStderr();
     QTest::mouseClick(app->btn_new, Qt::LeftButton);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Exception in event handler: "), std::string::npos) << err;
     EXPECT_EQ(app->status_label->text(), QStringLiteral("準備完了"));
-    app->entries.clear();
+    app->song_table().replace_all({});
     QTest::mouseClick(app->btn_new, Qt::LeftButton);
     EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1000"));
 }

@@ -27,9 +27,10 @@ protected:
                                        {song(1000, "開いている曲"), song(1001, "second")});
         start();
         open(first);
-        app->_dirty_flags = {1001};
+        app->song_table().clear_dirty();
+        app->song_table().mark_dirty(1001);
         kept_path = app->json_path;
-        kept_entries = app->entries;
+        kept_entries = app->entries();
         kept_rows = rows();
     }
 
@@ -50,10 +51,10 @@ protected:
         EXPECT_GT(reason.size(), size_t(bad.toUtf8().size()) + 2) << "the reason is missing";
         EXPECT_TRUE(log_has("[ERROR] open failed: " + reason));
         EXPECT_EQ(app->json_path, kept_path);
-        EXPECT_EQ(app->entries, kept_entries);
+        EXPECT_EQ(app->entries(), kept_entries);
         EXPECT_EQ(rows(), kept_rows);
         EXPECT_EQ(app->selected_row(), 0);
-        EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1001});
+        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1001});
         EXPECT_EQ(config_last_json(), kept_path);
     }
 

@@ -49,8 +49,11 @@ protected:
         start();
         open(path);
         // An edit the failed save must not lose from memory either.
-        app->entries[0].as_object().set("title", Value("編集した曲名"));
-        app->_dirty_flags = {1000};
+        Value edited = app->entries()[0];
+        edited.as_object().set("title", Value("編集した曲名"));
+        app->song_table().replace(0, std::move(edited));
+        app->song_table().clear_dirty();
+        app->song_table().mark_dirty(1000);
         dialogs.calls.clear();
     }
 
@@ -69,8 +72,8 @@ protected:
         // The document stays as it was in memory, and its path is still the one remembered.
         EXPECT_EQ(app->json_path, path);
         EXPECT_EQ(config_last_json(), path);
-        EXPECT_EQ(app->entries[0].as_object().find("title")->as_string(), "編集した曲名");
-        EXPECT_EQ(app->_dirty_flags, std::set<std::int64_t>{1000});
+        EXPECT_EQ(app->entries()[0].as_object().find("title")->as_string(), "編集した曲名");
+        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1000});
         return reason;
     }
 
@@ -111,8 +114,8 @@ TEST_F(SaveFaultsWindow, FolderGone) {
 // The disk fills while the new file is written: room for the backup, none for the new file.
 // The limit is lifted before the checks, and app.log and config.json stay far below it.
 TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
-    for (int i = 0; i < 40; ++i) app->entries.push_back(song(2000 + i, "追加 " + std::to_string(i)));
-    ASSERT_GT(serialize_document(app->data_ver, app->entries, LINE_ENDING).size(), 2 * old_bytes.size());
+    for (int i = 0; i < 40; ++i) app->song_table().append(song(2000 + i, "追加 " + std::to_string(i)));
+    ASSERT_GT(serialize_document(app->data_ver, app->entries(), LINE_ENDING).size(), 2 * old_bytes.size());
     std::string reason;
     {
         FileSizeLimit limit(rlim_t(old_bytes.size() + 4096));
@@ -138,7 +141,7 @@ TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
     for (int s = -1; s <= 10; ++s) ASSERT_TRUE(QDir().mkdir(backup_path_for(path, now.addSecs(s))));
     app->cmd_save();
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(read_bytes(path), serialize_document(app->data_ver, app->entries, LINE_ENDING));
+    EXPECT_EQ(read_bytes(path), serialize_document(app->data_ver, app->entries(), LINE_ENDING));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
     const auto lines = log_lines();
     const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -148,7 +151,7 @@ TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
     const auto saved = std::find(lines.begin(), lines.end(), "[INFO] saved: " + path.toStdString());
     EXPECT_TRUE(saved != lines.end() && saved > failed);
     EXPECT_EQ(read_bytes(folder + u'/' + EARLIER_BACKUP), "earlier backup");
-    EXPECT_TRUE(app->_dirty_flags.empty());
+    EXPECT_TRUE(app->_dirty_flags().empty());
 }
 
 // Where permissions bind (not for root), a read-only folder refuses the new file.

@@ -1,0 +1,123 @@
+// The twenty form fields in one table: building, filling, collecting, validation and tooltips read it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "database/key_table.h"
+
+namespace mde {
+
+struct FormFieldSpec {
+    std::string_view key;    // the entry's key
+    std::string_view label;  // the caption beside the field (and its accessible name)
+    int width;               // characters
+    bool numeric;            // written back when it loses the focus; an integer when collected
+    // Permitted range of a numeric field; the default (an empty field) is the key's value in
+    // DEFAULT_ENTRY, so the form and new entries cannot disagree about it.
+    std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    bool required = false;          // Save one refuses a blank value
+    const char* tooltip = nullptr;  // UTF-8; nullptr: the level tooltip of the key
+
+    constexpr bool has_range() const {
+        return min != std::numeric_limits<std::int64_t>::min() ||
+               max != std::numeric_limits<std::int64_t>::max();
+    }
+};
+
+namespace form_detail {
+constexpr FormFieldSpec text(std::string_view key, int width, bool required, const char* tooltip) {
+    return {key, key, width, false, std::numeric_limits<std::int64_t>::min(),
+            std::numeric_limits<std::int64_t>::max(), required, tooltip};
+}
+constexpr FormFieldSpec number(std::string_view key, int width, const char* tooltip) {
+    return {key, key, width, true, std::numeric_limits<std::int64_t>::min(),
+            std::numeric_limits<std::int64_t>::max(), false, tooltip};
+}
+constexpr FormFieldSpec level(std::string_view key) { return {key, key, 6, true, 0, 99}; }
+}  // namespace form_detail
+
+// In the form's order, top to bottom: ten fields, a separator, the ten levels.
+inline constexpr std::array<FormFieldSpec, 20> FORM_FIELDS = {
+    form_detail::number("song_id", 12, "曲ID（重複禁止）"),
+    form_detail::text("title", 48, true, "曲名（日本語）"),
+    form_detail::text("title_ascii", 48, false, "半角タイトル"),
+    form_detail::text("genre", 48, true, "ジャンル名"),
+    form_detail::text("artist", 48, true, "アーティスト名"),
+    form_detail::number("font_idx", 8, "フォントインデックス（標準0）"),
+    form_detail::number("game_version", 8, "収録バージョン番号"),
+    form_detail::number("volume", 8, "音量（標準100）"),
+    form_detail::text("bga_filename", 32, true, "BGAファイル名（拡張子なし）"),
+    form_detail::number("bga_delay", 8, "BGA遅延（負数で早く再生）"),
+    form_detail::level("SPB_level"),
+    form_detail::level("SPN_level"),
+    form_detail::level("SPH_level"),
+    form_detail::level("SPA_level"),
+    form_detail::level("SPL_level"),
+    form_detail::level("DPB_level"),
+    form_detail::level("DPN_level"),
+    form_detail::level("DPH_level"),
+    form_detail::level("DPA_level"),
+    form_detail::level("DPL_level"),
+};
+// The grid row of the separator; fields after it stand one row lower.
+inline constexpr int FORM_SEPARATOR_ROW = 10;
+
+// The fifteen numeric form fields: they write the form back when they lose the focus.
+inline constexpr std::array<std::string_view, 15> NUM_FIELDS = {
+    "volume",    "song_id",   "font_idx",  "SPB_level", "SPN_level",
+    "SPH_level", "SPA_level", "SPL_level", "DPB_level", "DPN_level",
+    "DPH_level", "DPA_level", "DPL_level", "bga_delay", "game_version",
+};
+
+constexpr const FormFieldSpec* find_form_field(std::string_view key) {
+    for (const FormFieldSpec& f : FORM_FIELDS)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
+constexpr bool is_num_field(std::string_view key) {
+    const FormFieldSpec* f = find_form_field(key);
+    return f && f->numeric;
+}
+
+constexpr int form_row_of(size_t index) {
+    return int(index) < FORM_SEPARATOR_ROW ? int(index) : int(index) + 1;
+}
+
+namespace form_detail {
+constexpr bool num_fields_match_table() {
+    size_t numeric = 0;
+    for (const FormFieldSpec& f : FORM_FIELDS) numeric += f.numeric ? 1 : 0;
+    if (numeric != NUM_FIELDS.size()) return false;
+    return std::all_of(NUM_FIELDS.begin(), NUM_FIELDS.end(),
+                       [](std::string_view key) { return is_num_field(key); });
+}
+constexpr bool table_matches_form_keys() {
+    if (FORM_FIELDS.size() != FORM_KEYS.size()) return false;
+    return std::all_of(FORM_KEYS.begin(), FORM_KEYS.end(),
+                       [](std::string_view key) { return find_form_field(key) != nullptr; });
+}
+constexpr bool levels_follow_separator() {
+    for (size_t i = 0; i < LEVEL_KEYS.size(); ++i)
+        if (FORM_FIELDS[size_t(FORM_SEPARATOR_ROW) + i].key != LEVEL_KEYS[i]) return false;
+    return true;
+}
+constexpr bool text_fields_are_text_keys() {
+    return std::all_of(FORM_FIELDS.begin(), FORM_FIELDS.end(), [](const FormFieldSpec& f) {
+        const bool text_key = std::find(TEXT_KEYS.begin(), TEXT_KEYS.end(), f.key) != TEXT_KEYS.end();
+        return f.numeric != text_key;
+    });
+}
+}  // namespace form_detail
+
+static_assert(form_detail::text_fields_are_text_keys(), "text fields are the keys with text defaults");
+static_assert(form_detail::num_fields_match_table(), "NUM_FIELDS must list the table's numeric fields");
+static_assert(form_detail::table_matches_form_keys(), "the form table must hold exactly FORM_KEYS");
+static_assert(form_detail::levels_follow_separator(), "the ten levels stand after the separator");
+
+}  // namespace mde

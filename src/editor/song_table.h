@@ -1,0 +1,86 @@
+// The open document's song entries with their list cache and dirty marks, behind one set of mutators.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "database/json_value.h"
+#include "editor/song_filter.h"
+
+namespace mde {
+
+// What Save one did with the form's record.
+struct SaveOneResult {
+    enum Kind { Added, Updated, NumberTaken } kind;
+    size_t pos = 0;  // where the record now stands (Added, Updated)
+};
+
+// The only owner of the entries: every change goes through a mutator here, so the list cache
+// never sees an entry it was not told of. Dirty marks are kept per song number and survive
+// Load. Changes in place are signalled so the list repaints only the rows concerned; after
+// the others (replace all, append, erase, sort) the owner of the rows sets new ones.
+class SongTable : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SongTable(QObject* parent = nullptr);
+
+    const std::vector<Value>& entries() const { return entries_; }
+    const Value& at(size_t pos) const { return entries_.at(pos); }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    // ---- Mutators ----
+    void replace_all(std::vector<Value> entries);  // Load
+    void replace(size_t pos, Value entry);
+    // The stored entry at pos with the form's record merged in (hidden and unknown keys kept).
+    void write_back(size_t pos, const Object& record);
+    void append(Value entry);
+    // Removes the entry at pos; returns where the entry at `follow` stands afterwards (nullopt
+    // when it was the one removed or none was given).
+    std::optional<size_t> erase(size_t pos, std::optional<size_t> follow = std::nullopt);
+    // Stable sort by song number (missing = 0). Every number is converted before anything
+    // moves, so a ConversionError leaves the order as it was. Returns, for each old position,
+    // the position its entry moved to.
+    std::vector<size_t> sort_by_song_id();
+
+    // Save one: a record whose song number another entry holds is refused; without a target it
+    // is added over the defaults, with one it is merged into that entry. Throws ConversionError
+    // when a stored song number fails.
+    SaveOneResult save_one(std::optional<size_t> target, const Object& record);
+
+    // ---- The list cache ----
+    // See SongFilter::rebuild.
+    std::vector<size_t> rebuild(QStringView search, std::string_view sort_key) {
+        return filter_.rebuild(search, sort_key);
+    }
+    std::int64_t song_number(size_t pos) { return filter_.song_number(pos); }
+    const QString& title(size_t pos) { return filter_.title(pos); }
+
+    // ---- Dirty marks ----
+    const std::set<std::int64_t>& dirty_flags() const { return dirty_flags_; }
+    bool is_dirty(std::int64_t song_id) const { return dirty_flags_.contains(song_id); }
+    void mark_dirty(std::int64_t song_id);
+    void clear_dirty();
+
+Q_SIGNALS:
+    // The entry at pos was replaced in place (its row text may differ).
+    void entry_replaced(qsizetype pos);
+    // One song number gained its mark.
+    void dirty_mark_added(qint64 song_id);
+    void dirty_marks_cleared();
+
+private:
+    // Declared before the filter, which keeps a reference to it.
+    std::vector<Value> entries_;
+    SongFilter filter_;
+    std::set<std::int64_t> dirty_flags_;
+};
+
+}  // namespace mde
