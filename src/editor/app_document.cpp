@@ -17,7 +17,7 @@ QString reason_of(const std::exception& e) { return QString::fromUtf8(e.what());
 
 // The whole document is checked before it replaces the open one: every later use expects
 // objects with a convertible song number, and a half-replaced window cannot be recovered.
-void check_entries(const QString& path, const std::vector<Value>& entries) {
+void refuse_unusable_entries(const QString& path, const std::vector<Value>& entries) {
     const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
     if (!bad) return;
     const QString position = path + QStringLiteral(": ") + QString::number(bad->position + 1);
@@ -45,7 +45,7 @@ void App::cmd_open() {
 
 void App::load_json(const QString& path) {
     Document doc = read_json(path);
-    check_entries(path, doc.entries);
+    refuse_unusable_entries(path, doc.entries);
     json_path = path;
     // The previous document's storage stays until nothing borrows from it any more.
     const std::shared_ptr<const Arena> previous = std::exchange(document_arena, doc.arena);

@@ -83,25 +83,24 @@ SongFilter::Slot& SongFilter::texts(size_t pos) {
     return slot;
 }
 
-bool SongFilter::ensure_number(size_t pos, bool may_throw) {
+std::int64_t SongFilter::song_number(size_t pos) {
     Slot& slot = slots_[pos];
-    if (slot.number_ready) return true;
+    if (slot.number_ready) return slot.number;
     if (!entries_[pos].is_object())
         throw FormatError("entry " + std::to_string(pos + 1) + " of the song table is not an object");
-    try {
-        slot.number = entry_song_id(entries_[pos], 0);
-    } catch (const ConversionError&) {
-        if (may_throw) throw;
-        return false;
-    }
+    slot.number = entry_song_id(entries_[pos], 0);
     slot.number_ready = true;
     ++numbers_ready_;
-    return true;
+    return slot.number;
 }
 
-std::int64_t SongFilter::song_number(size_t pos) {
-    ensure_number(pos, true);
-    return slots_[pos].number;
+bool SongFilter::try_number(size_t pos) {
+    try {
+        song_number(pos);
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
 }
 
 const QString& SongFilter::title(size_t pos) { return texts(pos).title; }
@@ -145,7 +144,7 @@ const std::vector<std::uint32_t>* SongFilter::presorted(size_t key_index) {
     const size_t n = entries_.size();
     for (size_t pos = 0; pos < n; ++pos) {
         texts(pos);
-        if (spec.field == Field::SongId && !ensure_number(pos, false)) return nullptr;
+        if (spec.field == Field::SongId && !try_number(pos)) return nullptr;
     }
     std::vector<std::uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
@@ -176,7 +175,7 @@ std::vector<size_t> SongFilter::rebuild(QStringView search, std::string_view sor
                 if (matched_[pos]) rows.push_back(pos);
         }
         if (numbers_ready_ != slots_.size())
-            for (size_t pos : rows) ensure_number(pos, true);
+            for (size_t pos : rows) song_number(pos);
         return rows;
     }
 
@@ -185,7 +184,7 @@ std::vector<size_t> SongFilter::rebuild(QStringView search, std::string_view sor
     std::vector<std::uint32_t> kept;
     for (size_t pos = 0; pos < entries_.size(); ++pos)
         if (matches(pos)) kept.push_back(std::uint32_t(pos));
-    for (std::uint32_t pos : kept) ensure_number(pos, true);
+    for (std::uint32_t pos : kept) song_number(pos);
     sort_positions(kept, key_index);
     rows.assign(kept.begin(), kept.end());
     return rows;
@@ -204,7 +203,7 @@ void SongFilter::entry_changed(size_t pos) {
         if (it != order->end()) order->erase(it);
         try {
             texts(pos);
-            if (spec.field == Field::SongId && !ensure_number(pos, false)) {
+            if (spec.field == Field::SongId && !try_number(pos)) {
                 order.reset();
                 continue;
             }

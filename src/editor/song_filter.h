@@ -62,7 +62,8 @@ private:
         std::string artist_key;
     };
     Slot& texts(size_t pos);
-    bool ensure_number(size_t pos, bool may_throw);
+    // Converts and caches the song number like song_number(); false where it does not convert.
+    bool try_number(size_t pos);
     // The entries ordered by one sort key, built on demand; nullopt when some song number
     // fails, so the caller falls back to sorting only the listed entries.
     const std::vector<std::uint32_t>* presorted(size_t key_index);

@@ -15,15 +15,9 @@ using test::LogCapture;
 using test::read_bytes;
 using test::write_bytes;
 
-// Tests share the process's temporary working directory, where config.json lives.
+// config.json lives in the working directory, which is fresh for every test.
 class Config : public ::testing::Test {
 protected:
-    void SetUp() override { remove_config(); }
-    void TearDown() override { remove_config(); }
-    static void remove_config() {
-        QFile::remove(CONFIG_FILE);
-        QDir(CONFIG_FILE).removeRecursively();
-    }
     LogCapture log;
 };
 

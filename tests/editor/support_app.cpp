@@ -111,7 +111,7 @@ bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
 }
 
 void AppTest::start() {
-    // Counted, not just looked for: an earlier window in the same process may have logged it.
+    // Counted, not just looked for: a test may start a second window.
     const auto started = [] {
         const std::vector<std::string> lines = log_lines();
         return std::count(lines.begin(), lines.end(), std::string("[INFO] App started"));

@@ -47,11 +47,7 @@ QPoint cursor_box(QWidget* field) {
     return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft();
 }
 
-// Each test starts with a fresh log: the start-up step is known to have run by its last line.
-class AidsTest : public AppTest {
-protected:
-    void SetUp() override { QFile::remove(QStringLiteral("app.log")); }
-};
+class AidsTest : public AppTest {};
 
 TEST_F(AidsTest, TheTableOfTooltipsIsAttachedByTheDeferredStepOnly) {
     // No event is processed before the first check, so the deferred step cannot have run.

@@ -49,8 +49,6 @@ void PrintTo(const FormTexts& f, std::ostream* os) {
 
 class BmsImportTest : public AppTest {
 protected:
-    // A fresh log each test: start() knows the start-up step has run by the log's last line.
-    void SetUp() override { QFile::remove(QStringLiteral("app.log")); }
     FormTexts form() const {
         return {app->field_text("title"), app->field_text("title_ascii"), app->field_text("genre"),
                 app->field_text("artist")};

@@ -20,9 +20,6 @@ const QStringList ACCEPTED_BY_THE_FORMAT = {
 class OpenBadInput : public AppTest {
 protected:
     void SetUp() override {
-        // The tests of one process share its working directory: each starts from a clean one.
-        QFile::remove(QStringLiteral("app.log"));
-        QFile::remove(QStringLiteral("config.json"));
         const QString first = write_db(QStringLiteral("open.json"),
                                        {song(1000, "開いている曲"), song(1001, "second")});
         start();

@@ -35,9 +35,6 @@ const QString EARLIER_BACKUP = QStringLiteral("music_data_backup_20240101_000000
 class SaveFaultsWindow : public AppTest {
 protected:
     void SetUp() override {
-        // The tests of one process share its working directory: each starts from a clean one.
-        QFile::remove(QStringLiteral("app.log"));
-        QFile::remove(QStringLiteral("config.json"));
         ASSERT_TRUE(db_dir.isValid());
         folder = db_dir.path();
         std::vector<Value> songs;

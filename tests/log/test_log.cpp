@@ -22,11 +22,10 @@ std::string lines(int count, std::string_view text = "old line", std::string_vie
     return out;
 }
 
-// Every test starts in a working directory without log files.
+// Every test starts in a fresh working directory, so without log files.
 class Log : public ::testing::Test {
 protected:
-    void SetUp() override { clean(); }
-    void TearDown() override { clean(); }
+    // Between the cases of one test.
     static void clean() {
         QDir here;
         for (const QString& name : here.entryList({"app*.log"}, QDir::AllEntries | QDir::Hidden)) {
