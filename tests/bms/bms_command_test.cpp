@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <string>
 
-#include "test_support.h"
-#include "tool_run.h"
+#include "support/files.h"
+#include "support/tool_run.h"
 
 namespace {
 

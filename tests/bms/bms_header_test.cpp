@@ -9,7 +9,7 @@
 #include <string>
 
 #include "log/log.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

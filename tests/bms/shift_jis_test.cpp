@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <string>
 
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

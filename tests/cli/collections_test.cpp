@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "database/database.h"
-#include "test_support.h"
-#include "tool_run.h"
+#include "support/files.h"
+#include "support/tool_run.h"
 
 namespace {
 

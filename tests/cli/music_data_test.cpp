@@ -9,8 +9,8 @@
 
 #include "database/database.h"
 #include "log/log.h"
-#include "test_support.h"
-#include "tool_run.h"
+#include "support/files.h"
+#include "support/tool_run.h"
 
 namespace {
 

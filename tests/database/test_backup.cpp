@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "database/database.h"
-#include "file_size_limit.h"
-#include "log_capture.h"
-#include "test_support.h"
+#include "support/file_size_limit.h"
+#include "support/log_capture.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

@@ -5,8 +5,8 @@
 #include <QFile>
 
 #include "database/database.h"
-#include "log_capture.h"
-#include "test_support.h"
+#include "support/log_capture.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

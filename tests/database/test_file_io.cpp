@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "database/database.h"
-#include "file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "log/log.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/database.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

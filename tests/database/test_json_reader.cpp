@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/database.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

@@ -19,8 +19,8 @@
 
 #include "database/database.h"
 #include "log/log.h"
-#include "song_tables.h"
-#include "test_support.h"
+#include "support/song_tables.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "database/database.h"
-#include "support_app.h"
-#include "test_support.h"
-#include "tool_run.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
+#include "support/tool_run.h"
 
 namespace mde::test {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "editor/form_field.h"
 #include "editor/tooltip_helper.h"
-#include "support_pointer.h"
-#include "support_app.h"
+#include "support/pointer.h"
+#include "support/app_fixture.h"
 
 namespace mde::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "database/database.h"
 #include "editor/bms_drop.h"
 #include "editor/form_field.h"
-#include "support_app.h"
-#include "test_support.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
 
 namespace mde::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "database/database.h"
 #include "log/log.h"
-#include "support_app.h"
-#include "test_support.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
 
 namespace mde::test {
 namespace {

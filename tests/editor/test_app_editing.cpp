@@ -9,8 +9,8 @@
 #include "database/database.h"
 #include "editor/form_field.h"
 #include "editor/song_list_model.h"
-#include "support_app.h"
-#include "test_support.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
 
 namespace mde::test {
 namespace {

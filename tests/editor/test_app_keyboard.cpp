@@ -17,7 +17,7 @@
 #include "editor/song_list_model.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
-#include "support_app.h"
+#include "support/app_fixture.h"
 
 namespace mde::test {
 namespace {

@@ -11,8 +11,8 @@
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
 #include "editor/song_list_model.h"
-#include "support_app.h"
-#include "test_support.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
 
 namespace mde::test {
 namespace {

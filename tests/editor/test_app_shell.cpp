@@ -18,8 +18,8 @@
 #include "editor/form_field.h"
 #include "editor/ui_font.h"
 #include "editor/window_texts.h"
-#include "support_app.h"
-#include "test_support.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
 
 namespace mde::test {
 namespace {

@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "editor/bms_drop.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "editor/guarded.h"
-#include "support_app.h"
+#include "support/app_fixture.h"
 
 namespace mde::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "editor/log_viewer.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

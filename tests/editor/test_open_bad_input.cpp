@@ -4,8 +4,8 @@
 #include <random>
 
 #include "database/database.h"
-#include "support_app.h"
-#include "test_support.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
 
 namespace mde::test {
 namespace {

@@ -11,10 +11,10 @@
 #include <map>
 
 #include "database/database.h"
-#include "database/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "log/log.h"
-#include "support_app.h"
-#include "test_support.h"
+#include "support/app_fixture.h"
+#include "support/files.h"
 
 namespace mde::test {
 namespace {

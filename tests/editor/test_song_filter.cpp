@@ -5,7 +5,7 @@
 
 #include "database/database.h"
 #include "editor/song_filter.h"
-#include "support_app.h"
+#include "support/app_fixture.h"
 
 namespace mde {
 namespace {

@@ -20,6 +20,13 @@ std::vector<std::int64_t> numbers(const SongTable& table) {
     return out;
 }
 
+// "t3": built without operator+ on a literal, which GCC 12 warns about (-Wrestrict).
+std::string word(char prefix, unsigned n) {
+    std::string s = std::to_string(n);
+    s.insert(s.begin(), prefix);
+    return s;
+}
+
 Object record_of(std::int64_t id, const std::string& title) {
     Object r = song(id, title).as_object();
     return r;
@@ -81,8 +88,9 @@ TEST(SongTable, EraseShiftsTheFollowedPosition) {
         table.replace_all({song(1, "a"), song(2, "b"), song(3, "c")});
         EXPECT_EQ(table.erase(c.erased, c.follow), c.expected) << c.erased;
         EXPECT_EQ(table.size(), 2u);
-        if (c.follow && c.expected)
+        if (c.follow && c.expected) {
             EXPECT_EQ(entry_song_id(table.at(*c.expected)), std::int64_t(*c.follow + 1));
+        }
     }
 }
 
@@ -112,14 +120,14 @@ TEST(SongTable, CacheFollowsEveryMutation) {
     std::mt19937 rng(11);
     SongTable table;
     std::vector<Value> start;
-    for (int i = 0; i < 12; ++i) start.push_back(song(100 + i % 5, "t" + std::to_string(i % 7), "a"));
+    for (int i = 0; i < 12; ++i) start.push_back(song(100 + i % 5, word('t', unsigned(i % 7)), "a"));
     table.replace_all(start);
     const char* keys[] = {"song_id_asc", "title_desc", "artist_asc"};
     for (int step = 0; step < 300; ++step) {
         // Warm the caches first, so that every mutation has presorted orders to keep true.
         for (const char* key : keys) table.rebuild(u"", key);
         const std::int64_t id = std::int64_t(rng() % 9);
-        const std::string title = "t" + std::to_string(rng() % 7);
+        const std::string title = word('t', unsigned(rng() % 7));
         switch (rng() % 5) {
             case 0:
                 table.append(song(id, title));

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "editor/tooltip_helper.h"
-#include "support_pointer.h"
+#include "support/pointer.h"
 
 namespace mde {
 namespace {

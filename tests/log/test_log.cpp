@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 #include "log/log.h"
-#include "test_support.h"
+#include "support/files.h"
 
 namespace mde {
 namespace {

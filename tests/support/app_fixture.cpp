@@ -1,5 +1,5 @@
 // Scripted dialogs and the helpers of the window tests.
-#include "support_app.h"
+#include "support/app_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 #include "database/database.h"
 #include "editor/song_list_model.h"
-#include "test_support.h"
+#include "support/files.h"
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
