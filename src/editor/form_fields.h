@@ -74,15 +74,23 @@ inline constexpr std::array<std::string_view, 15> NUM_FIELDS = {
     "DPH_level", "DPA_level", "DPL_level", "bga_delay", "game_version",
 };
 
+// The field's place in FORM_FIELDS, FORM_FIELDS.size() when the form has no such field. The
+// compile-time checks below use places, not addresses: under the sanitizers GCC does not treat
+// the comparison of an address with nullptr as a constant expression.
+constexpr size_t form_field_index(std::string_view key) {
+    for (size_t i = 0; i < FORM_FIELDS.size(); ++i)
+        if (FORM_FIELDS[i].key == key) return i;
+    return FORM_FIELDS.size();
+}
+
 constexpr const FormFieldSpec* find_form_field(std::string_view key) {
-    for (const FormFieldSpec& f : FORM_FIELDS)
-        if (f.key == key) return &f;
-    return nullptr;
+    const size_t i = form_field_index(key);
+    return i < FORM_FIELDS.size() ? &FORM_FIELDS[i] : nullptr;
 }
 
 constexpr bool is_num_field(std::string_view key) {
-    const FormFieldSpec* f = find_form_field(key);
-    return f && f->numeric;
+    const size_t i = form_field_index(key);
+    return i < FORM_FIELDS.size() && FORM_FIELDS[i].numeric;
 }
 
 constexpr int form_row_of(size_t index) {
@@ -100,7 +108,7 @@ constexpr bool num_fields_match_table() {
 constexpr bool table_matches_form_keys() {
     if (FORM_FIELDS.size() != FORM_KEYS.size()) return false;
     return std::all_of(FORM_KEYS.begin(), FORM_KEYS.end(),
-                       [](std::string_view key) { return find_form_field(key) != nullptr; });
+                       [](std::string_view key) { return form_field_index(key) < FORM_FIELDS.size(); });
 }
 constexpr bool levels_follow_separator() {
     for (size_t i = 0; i < LEVEL_KEYS.size(); ++i)
