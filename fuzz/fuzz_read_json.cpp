@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "database/database.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/song_id.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -12,8 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde::bench {
 

@@ -17,9 +17,14 @@
 #include <string>
 
 #include "common/generate_songs.h"
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/song_id.h"
 #include "log/log.h"
 #include "rapidjson/reader.h"
+#include "text/text.h"
 
 namespace {
 

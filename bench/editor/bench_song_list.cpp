@@ -9,6 +9,7 @@
 #include <map>
 
 #include "common/generate_songs.h"
+#include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/song_filter.h"

@@ -12,25 +12,10 @@
 
 #include "bms/shift_jis.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {
-
-// The program's white space set; kept here so the reader does not depend on the database.
-bool is_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Every white space character is a single UTF-16 unit and no surrogate is white space, so
-// trimming unit by unit is trimming by code point.
-QStringView trimmed(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && is_space(s[b].unicode())) ++b;
-    while (e > b && is_space(s[e - 1].unicode())) --e;
-    return s.sliced(b, e - b);
-}
 
 // What follows the first count code points of s (empty when s is shorter).
 QStringView after_code_points(QStringView s, qsizetype count) {
@@ -56,6 +41,9 @@ const Keyword KEYWORDS[] = {
 
 QString file_name_for_message(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// Whether more text may follow what the buffer holds (Final: the input has ended).
+enum class Feed { Partial, Final };
+
 // Splits decoded text into lines (LF, CR and CR LF end a line) and feeds them to the header
 // until it is complete or the line limit is reached.
 class LineFeeder {
@@ -66,7 +54,8 @@ public:
 
     // Takes every complete line out of the buffer; at the end of the input the rest is the
     // last line. Returns false once no further line is wanted.
-    bool feed(bool at_end) {
+    bool feed(Feed kind) {
+        const bool at_end = kind == Feed::Final;
         const qsizetype n = text_.size();
         qsizetype pos = 0;
         bool wanted = !done();
@@ -127,7 +116,7 @@ void read_into(const QString& bms_path, BmsReadResult& result) {
         } else {
             decoder.decode(std::string_view(chunk.data(), size_t(got)), lines.buffer());
         }
-        if (!lines.feed(at_end) || at_end) return;
+        if (!lines.feed(at_end ? Feed::Final : Feed::Partial) || at_end) return;
     }
 }
 
@@ -223,19 +212,19 @@ void read_decided(const QString& bms_path, BmsEncoding encoding, BmsReadResult& 
     }
     LineFeeder lines(result);
     lines.buffer() = decode_shift_jis(*bytes);
-    lines.feed(true);
+    lines.feed(Feed::Final);
 }
 
 }  // namespace
 
 void apply_bms_header_line(QStringView line, BmsHeader& header) {
-    const QStringView text = trimmed(line);
+    const QStringView text = trimmed_view(line);
     const QString upper = text.toString().toUpper();
     for (const Keyword& kw : KEYWORDS) {
         if (!upper.startsWith(kw.text)) continue;
         // The keyword's length counts in the original line, whose upper-case form may be
         // longer (a ligature such as U+FB05 becomes two letters).
-        const QStringView value = trimmed(after_code_points(text, kw.length));
+        const QStringView value = trimmed_view(after_code_points(text, kw.length));
         if (!value.isEmpty()) header.*kw.value = value.toString();
         return;
     }
@@ -260,7 +249,7 @@ BmsReadResult read_bms_header(const QString& bms_path, BmsEncoding encoding) {
 
 BmsHeader parse_bms_header(const QString& bms_path) {
     BmsReadResult result = read_bms_header(bms_path);
-    if (result.error) log(QString::fromUtf8(BMS_PARSE_FAILED) + *result.error);
+    if (result.error) log(BMS_PARSE_FAILED + *result.error);
     return std::move(result.header);
 }
 

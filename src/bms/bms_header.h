@@ -12,7 +12,8 @@ namespace mde {
 inline constexpr int BMS_MAX_LINES = 500;
 // Bytes asked of the file per read: the usual header sits in the first one.
 inline constexpr qint64 BMS_READ_CHUNK = 4096;
-inline constexpr const char* BMS_PARSE_FAILED = "[WARN] BMS parse failed: ";
+// Logged, followed by the reason naming the chart.
+inline const QString BMS_PARSE_FAILED = QStringLiteral("[WARN] BMS parse failed: ");
 
 // Each value is absent or a non-empty text without surrounding white space.
 struct BmsHeader {

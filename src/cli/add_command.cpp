@@ -13,15 +13,15 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tool_support.h"
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_value.h"
+#include "database/merges.h"
+#include "database/song_id.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde::cli {
 namespace {
-
-// The editor's log line after a save (its texts live with the window, which the tool does not
-// link).
-constexpr const char* LOG_SAVED = "[INFO] saved: ";
 
 using TitleArtist = std::pair<std::string, std::string>;
 
@@ -119,7 +119,7 @@ int cmd_add(const QStringList& args) {
             ++added;
         }
         if (!errors.isEmpty()) {
-            for (const QString& error : errors) log(QString::fromUtf8(BMS_PARSE_FAILED) + error);
+            for (const QString& error : errors) log(BMS_PARSE_FAILED + error);
             throw Refusal("nothing added: " + std::to_string(errors.size()) +
                           (errors.size() == 1 ? " chart or folder" : " charts or folders") +
                           " could not be read");
@@ -127,7 +127,7 @@ int cmd_add(const QStringList& args) {
         write_stdout(lines);
         if (parser.isSet(dry_run) || added == 0) return EXIT_OK;
         save_as_editor(db, doc);
-        log(QString::fromUtf8(LOG_SAVED) + db);
+        log(LOG_SAVED + db);
         return EXIT_OK;
     });
 }

@@ -10,8 +10,8 @@
 #include "cli/charts.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "database/database.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde::cli {
 namespace {
@@ -48,12 +48,12 @@ int cmd_bms(const QStringList& args) {
     QStringList errors;
     const QStringList charts = collect_charts(parser.positionalArguments(), errors);
     bool failed = !errors.isEmpty();
-    for (const QString& error : errors) log(QString::fromUtf8(BMS_PARSE_FAILED) + error);
+    for (const QString& error : errors) log(BMS_PARSE_FAILED + error);
     for (const QString& path : charts) {
         const BmsReadResult result = read_chart(path, *encoding);
         if (result.error) {
             failed = true;
-            log(QString::fromUtf8(BMS_PARSE_FAILED) + *result.error);
+            log(BMS_PARSE_FAILED + *result.error);
         }
         const BmsHeader& h = result.header;
         std::string line =

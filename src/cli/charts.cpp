@@ -9,7 +9,9 @@
 #include <string>
 
 #include "cli/tool_support.h"
-#include "database/database.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "text/text.h"
 
 namespace mde::cli {
 namespace {

@@ -13,7 +13,13 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tool_support.h"
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/key_table.h"
+#include "database/song_id.h"
+#include "text/text.h"
 
 namespace mde::cli {
 namespace {

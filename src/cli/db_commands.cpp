@@ -7,8 +7,11 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tool_support.h"
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/song_id.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde::cli {
 

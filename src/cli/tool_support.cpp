@@ -9,7 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "database/backup.h"
+#include "database/json_reader.h"
+#include "database/song_id.h"
 #include "log/log.h"
+#include "text/text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -9,7 +9,10 @@
 #include <utility>
 
 #include "cli/commands.h"
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_reader.h"
+#include "database/errors.h"
+#include "database/json_value.h"
 
 namespace mde::cli {
 

@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "database/database.h"
+#include "database/backup.h"
+#include "database/errors.h"
 #include "database/write_all.h"
 #include "log/log.h"
 
@@ -76,14 +77,14 @@ QString backup_json(const QString& path, const QDateTime& when) {
         const QString backup_path = backup_path_for(path, when);
         const QString reason = copy_with_metadata(path, backup_path);
         if (reason.isEmpty()) {
-            log(QStringLiteral("[INFO] backup created: ") + backup_path);
+            log(LOG_BACKUP_CREATED + backup_path);
             return backup_path;
         }
-        log(QStringLiteral("[ERROR] backup failed: ") + reason);
+        log(LOG_BACKUP_FAILED + reason);
     } catch (const std::exception& e) {
-        log(QStringLiteral("[ERROR] backup failed: ") + QString::fromUtf8(e.what()));
+        log(LOG_BACKUP_FAILED + QString::fromUtf8(e.what()));
     } catch (...) {
-        log(QStringLiteral("[ERROR] backup failed: ") + path + QStringLiteral(": unknown error"));
+        log(LOG_BACKUP_FAILED + path + QStringLiteral(": unknown error"));
     }
     return {};
 }

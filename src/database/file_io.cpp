@@ -1,9 +1,13 @@
 // Whole-file replacement of the database and the read-back that verifies a save.
 #include <QSaveFile>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
 #include "database/write_all.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {

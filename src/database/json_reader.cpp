@@ -12,7 +12,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
 
 #define RAPIDJSON_HAS_STDSTRING 1
 #include <rapidjson/reader.h>

@@ -4,18 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/key_table.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {
-
-// Bytes a string cannot hold as they are: the quotation mark, the backslash and controls.
-constexpr std::array<bool, 256> NEEDS_ESCAPE = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[size_t(c)] = true;
-    t['"'] = t['\\'] = true;
-    return t;
-}();
 
 class Writer {
 public:
@@ -34,8 +31,8 @@ public:
         }
     }
 
-    // Opens an object; an empty one is written "{}" whole.
-    void object_begin(bool empty) { out_ += empty ? "{}" : "{"; }
+    // Opens an object that has members (an empty one is written "{}" whole).
+    void object_begin() { out_ += '{'; }
     void object_end(size_t depth) {
         newline(depth);
         out_ += '}';
@@ -49,33 +46,7 @@ public:
         value(v, depth);
     }
 
-    void string(std::string_view s) {
-        out_ += '"';
-        size_t run = 0;
-        for (size_t i = 0; i < s.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
-            if (!NEEDS_ESCAPE[c]) continue;
-            out_.append(s.data() + run, i - run);
-            run = i + 1;
-            switch (c) {
-                case '"': out_ += "\\\""; break;
-                case '\\': out_ += "\\\\"; break;
-                case '\b': out_ += "\\b"; break;
-                case '\f': out_ += "\\f"; break;
-                case '\n': out_ += "\\n"; break;
-                case '\r': out_ += "\\r"; break;
-                case '\t': out_ += "\\t"; break;
-                default: {
-                    static constexpr char hex[] = "0123456789abcdef";
-                    out_ += "\\u00";
-                    out_ += hex[c >> 4];
-                    out_ += hex[c & 0xF];
-                }
-            }
-        }
-        out_.append(s.data() + run, s.size() - run);
-        out_ += '"';
-    }
+    void string(std::string_view s) { append_json_string(out_, s); }
 
     static void append_double(std::string& out, double d) {
         if (std::isnan(d)) {
@@ -145,8 +116,11 @@ private:
     }
 
     void object(const Object& o, size_t depth) {
-        object_begin(o.empty());
-        if (o.empty()) return;
+        if (o.empty()) {
+            out_ += "{}";
+            return;
+        }
+        object_begin();
         bool first = true;
         for (const auto& [k, member] : o) member_line(k.view(), member, depth + 1, first);
         object_end(depth);
@@ -202,7 +176,7 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
     for (size_t i = 0; canonical_prefix && i < known.size(); ++i)
         canonical_prefix = entry[i].first == known[i];
 
-    w.object_begin(false);
+    w.object_begin();
     bool first = true;
     if (canonical_prefix) {
         for (const auto& [k, v] : entry) w.member_line(k.view(), v, depth + 1, first);
@@ -215,7 +189,7 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
 }
 
 // The first entry that Save would refuse, with the reason; checked before a byte is written.
-void check_entries(const std::vector<Value>& entries) {
+void throw_if_unsaveable(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].is_object())
             throw FormatError("song entry " + std::to_string(i + 1) + " is not an object");
@@ -244,22 +218,15 @@ std::string to_json_text(const Value& value, int indent, std::string_view line_e
     return out;
 }
 
-std::string json_quote(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size() + 2);
-    Writer(out, 0, "").string(utf8);
-    return out;
-}
-
 void write_document(const Value& data_ver, const std::vector<Value>& entries,
                     std::string_view line_ending, const ChunkSink& sink) {
-    check_entries(entries);
+    throw_if_unsaveable(entries);
     // Pieces of about a megabyte: few system calls, and never the whole text in memory.
     constexpr size_t CHUNK = size_t(1) << 20;
     std::string out;
     out.reserve(CHUNK + 64 * 1024);
     Writer w(out, 4, line_ending);
-    w.object_begin(false);
+    w.object_begin();
     bool first = true;
     w.member_line("data_ver", data_ver, 1, first);
     out += ',';

@@ -1,5 +1,7 @@
 // The two merges that turn a collected form record into a stored entry.
-#include "database/database.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
+#include "database/merges.h"
 
 namespace mde {
 

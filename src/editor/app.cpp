@@ -21,16 +21,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "database/database.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
+#include "database/settings.h"
+#include "database/song_id.h"
 #include "editor/bms_drop.h"
 #include "editor/dialogs.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/song_list_model.h"
-#include "editor/wait_cursor.h"
 #include "editor/song_list_view.h"
+#include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
 

@@ -2,12 +2,18 @@
 #include <QFileInfo>
 #include <utility>
 
-#include "database/database.h"
+#include "database/backup.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/settings.h"
+#include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
 

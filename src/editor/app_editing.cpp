@@ -2,13 +2,17 @@
 #include <QListView>
 #include <QTimer>
 
-#include "database/database.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
+#include "database/merges.h"
+#include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/form_field.h"
 #include "editor/song_list_model.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
 

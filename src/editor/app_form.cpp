@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <map>
 
-#include "database/database.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
+#include "database/merges.h"
+#include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
 

@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "database/database.h"
+#include "database/json_value.h"
+#include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/song_list_model.h"

@@ -32,7 +32,7 @@ void run_program_and_wait(const QString& program, const QStringList& arguments) 
 }
 
 void open_log(const DesktopOpen& desktop_open, const RunProgram& run_program) {
-    const QString name = QString::fromLatin1(LOG_FILE);
+    const QString name = LOG_FILE;
     try {
         if (desktop_open && desktop_open(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath())))
             return;

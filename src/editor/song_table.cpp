@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "database/database.h"
+#include "database/merges.h"
+#include "database/song_id.h"
 
 namespace mde {
 

@@ -66,7 +66,6 @@ inline const QString STATUS_DELETED = QStringLiteral("1曲を削除しました"
 // Log lines (prefixes; the reason or path follows).
 inline const QString LOG_STATUS = QStringLiteral("[STATUS] ");
 inline const QString LOG_STARTED = QStringLiteral("[INFO] App started");
-inline const QString LOG_SAVED = QStringLiteral("[INFO] saved: ");
 inline const QString LOG_SAVE_FAILED = QStringLiteral("[ERROR] save failed: ");
 inline const QString LOG_OPEN_FAILED = QStringLiteral("[ERROR] open failed: ");
 inline const QString LOG_SORTED = QStringLiteral("[INFO] sort by song_id");

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "text/text.h"
+
 namespace mde {
 namespace {
 
@@ -40,7 +42,7 @@ bool has_decodable_char(std::string_view s) {
 }
 
 void rotate_if_full() {
-    QFile current(QString::fromLatin1(LOG_FILE));
+    QFile current(LOG_FILE);
     if (!current.exists()) return;
     if (!current.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = current.readAll();
@@ -52,7 +54,7 @@ void rotate_if_full() {
         if (QFileInfo::exists(name)) continue;
         // A failed rename (file held open elsewhere) simply leaves app.log growing; the
         // next call tries again.
-        QFile::rename(QString::fromLatin1(LOG_FILE), name);
+        QFile::rename(LOG_FILE, name);
         return;
     }
 }
@@ -68,7 +70,7 @@ void append_record(std::string_view msg) {
         else record += c;
     }
     record += LINE_ENDING;
-    QFile file(QString::fromLatin1(LOG_FILE));
+    QFile file(LOG_FILE);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     file.write(record.data(), qint64(record.size()));
 }

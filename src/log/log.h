@@ -8,15 +8,8 @@
 
 namespace mde {
 
-inline constexpr const char* LOG_FILE = "app.log";
+inline const QString LOG_FILE = QStringLiteral("app.log");
 inline constexpr int LOG_ROTATE_LINES = 1000;
-
-// The platform's text line ending, shared by the log and the database writer.
-#ifdef _WIN32
-inline constexpr std::string_view LINE_ENDING = "\r\n";
-#else
-inline constexpr std::string_view LINE_ENDING = "\n";
-#endif
 
 // Appends "<local time> <msg>" to app.log; never fails toward the caller.
 void log(std::string_view msg_utf8);

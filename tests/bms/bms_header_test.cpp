@@ -50,7 +50,7 @@ std::string repeat(std::string_view line, int count) {
 
 class BmsHeaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { QFile::remove(QString::fromLatin1(LOG_FILE)); }
+    void SetUp() override { QFile::remove(LOG_FILE); }
 };
 
 struct ChartCase {
@@ -191,16 +191,16 @@ TEST_F(BmsHeaderTest, MissingFileLogsOneWarningAndGivesNothing) {
     const BmsHeader h = parse_bms_header(path);
     expect_header(h, BmsHeader{}, "missing file");
 
-    const QStringList lines = QString::fromUtf8(test::read_bytes(QString::fromLatin1(LOG_FILE)))
+    const QStringList lines = QString::fromUtf8(test::read_bytes(LOG_FILE))
                                   .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
-    const QString want = QString::fromUtf8(BMS_PARSE_FAILED) +
+    const QString want = BMS_PARSE_FAILED +
                          QStringLiteral("cannot open no such chart.bms: No such file or directory");
     EXPECT_EQ(lines[0].mid(20), want);  // after "yyyy-MM-dd HH:mm:ss "
 
     const BmsReadResult r = read_bms_header(path);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(*r.error, want.mid(int(std::strlen(BMS_PARSE_FAILED))));
+    EXPECT_EQ(*r.error, want.mid(BMS_PARSE_FAILED.size()));
 }
 
 TEST_F(BmsHeaderTest, DirectoryIsAFailureNamingIt) {
@@ -216,7 +216,7 @@ TEST_F(BmsHeaderTest, DirectoryIsAFailureNamingIt) {
 TEST_F(BmsHeaderTest, ReadFailureIsLoggedNamingTheFile) {
     const BmsHeader h = parse_bms_header(QStringLiteral("/proc/self/mem"));
     expect_header(h, BmsHeader{}, "read failure");
-    const std::string log_text = test::read_bytes(QString::fromLatin1(LOG_FILE));
+    const std::string log_text = test::read_bytes(LOG_FILE);
     EXPECT_NE(log_text.find(" [WARN] BMS parse failed: cannot read /proc/self/mem: "),
               std::string::npos)
         << log_text;
@@ -246,7 +246,7 @@ TEST_F(BmsHeaderTest, RealCharts) {
         EXPECT_FALSE(r.error) << c.file;
         expect_header(r.header, c.want, c.file);
     }
-    EXPECT_FALSE(QFile::exists(QString::fromLatin1(LOG_FILE)));  // nothing failed, nothing logged
+    EXPECT_FALSE(QFile::exists(LOG_FILE));  // nothing failed, nothing logged
 }
 
 TEST_F(BmsHeaderTest, EncodingsUtf8AndAuto) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
 #include "support/files.h"
 #include "support/tool_run.h"
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "database/database.h"
+#include "database/document.h"
 #include "log/log.h"
 #include "support/files.h"
+#include "text/text.h"
 #include "support/tool_run.h"
 
 namespace {

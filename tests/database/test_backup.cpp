@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "database/database.h"
+#include "database/backup.h"
 #include "support/file_size_limit.h"
 #include "support/log_capture.h"
 #include "support/files.h"

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "database/database.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/settings.h"
 #include "support/log_capture.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {

@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/key_table.h"
 #include "support/file_size_limit.h"
 #include "log/log.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
 #include "support/files.h"
 
 namespace mde {

@@ -4,7 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/key_table.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {

@@ -1,7 +1,9 @@
 // Merging a collected form record into a new or a stored entry.
 #include <gtest/gtest.h>
 
-#include "database/database.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
+#include "database/merges.h"
 
 namespace mde {
 namespace {

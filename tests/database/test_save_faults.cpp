@@ -20,10 +20,14 @@
 #include <unistd.h>
 #endif
 
-#include "database/database.h"
+#include "database/backup.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_value.h"
 #include "log/log.h"
 #include "support/song_tables.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {

@@ -17,10 +17,13 @@
 #include <malloc.h>
 #endif
 
-#include "database/database.h"
+#include "database/backup.h"
+#include "database/document.h"
+#include "database/json_value.h"
 #include "log/log.h"
 #include "support/song_tables.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <string>
 
-#include "database/database.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 #include "support/tool_run.h"

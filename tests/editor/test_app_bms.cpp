@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "database/database.h"
+#include "database/json_value.h"
 #include "editor/bms_drop.h"
 #include "editor/form_field.h"
 #include "support/app_fixture.h"

@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_value.h"
+#include "database/settings.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde::test {
 namespace {

@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_value.h"
+#include "database/merges.h"
+#include "database/song_id.h"
 #include "editor/form_field.h"
 #include "editor/song_list_model.h"
 #include "support/app_fixture.h"

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
 #include "support/app_fixture.h"

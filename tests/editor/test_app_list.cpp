@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_value.h"
+#include "database/song_id.h"
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
 #include "editor/song_list_model.h"

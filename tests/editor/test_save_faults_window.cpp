@@ -10,11 +10,14 @@
 #include <functional>
 #include <map>
 
-#include "database/database.h"
+#include "database/backup.h"
+#include "database/document.h"
 #include "support/file_size_limit.h"
+#include "database/json_value.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde::test {
 namespace {

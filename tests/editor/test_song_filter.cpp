@@ -3,7 +3,8 @@
 
 #include <random>
 
-#include "database/database.h"
+#include "database/errors.h"
+#include "database/json_value.h"
 #include "editor/song_filter.h"
 #include "support/app_fixture.h"
 

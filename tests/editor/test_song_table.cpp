@@ -5,7 +5,8 @@
 #include <QSignalSpy>
 #include <random>
 
-#include "database/database.h"
+#include "database/merges.h"
+#include "database/song_id.h"
 #include "editor/song_table.h"
 #include "support/songs.h"
 

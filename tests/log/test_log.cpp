@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "log/log.h"
+#include "text/text.h"
 #include "support/files.h"
 
 namespace mde {
@@ -33,7 +34,7 @@ protected:
             else QFile::remove(name);
         }
     }
-    static int lines_in(const char* name) { return count_log_lines(read_bytes(name)); }
+    static int lines_in(const QString& name) { return count_log_lines(read_bytes(name)); }
 };
 
 TEST_F(Log, RecordIsLocalTimeThenTheMessage) {

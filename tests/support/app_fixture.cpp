@@ -8,7 +8,11 @@
 #include <QTest>
 #include <algorithm>
 
-#include "database/database.h"
+#include "database/document.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/key_table.h"
+#include "database/settings.h"
 #include "editor/song_list_model.h"
 #include "support/files.h"
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "database/database.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
 
 namespace mde::test {
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "database/database.h"
+#include "database/json_value.h"
+#include "database/key_table.h"
 
 namespace mde::test {
 

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "database/database.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/song_id.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {

@@ -2,16 +2,18 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "database/database.h"
+#include "database/errors.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/json_writer.h"
+#include "database/settings.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
 namespace {
 
-const QString& config_path() {
-    static const QString path = QString::fromLatin1(CONFIG_FILE);
-    return path;
-}
+const QString& config_path() { return CONFIG_FILE; }
 
 // Throws with a reason that names the file.
 Object read_config() {
@@ -40,9 +42,9 @@ Object load_config() {
         if (!QFileInfo::exists(config_path())) return {};
         return read_config();
     } catch (const std::exception& e) {
-        log(QStringLiteral("[WARN] config load failed: ") + QString::fromUtf8(e.what()));
+        log(LOG_CONFIG_LOAD_FAILED + QString::fromUtf8(e.what()));
     } catch (...) {
-        log(QStringLiteral("[WARN] config load failed: ") + config_path());
+        log(LOG_CONFIG_LOAD_FAILED + config_path());
     }
     return {};
 }
@@ -51,9 +53,9 @@ void save_config(const Object& cfg) {
     try {
         write_file_atomically(config_path(), to_json_text(Value(cfg), 2, LINE_ENDING));
     } catch (const std::exception& e) {
-        log(QStringLiteral("[WARN] config save failed: ") + QString::fromUtf8(e.what()));
+        log(LOG_CONFIG_SAVE_FAILED + QString::fromUtf8(e.what()));
     } catch (...) {
-        log(QStringLiteral("[WARN] config save failed: ") + config_path());
+        log(LOG_CONFIG_SAVE_FAILED + config_path());
     }
 }
 

@@ -1,0 +1,45 @@
+// Reading JSON text into the ordered value model: strict UTF-8, exact integers, clear refusals.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/arena.h"
+#include "database/errors.h"
+#include "database/json_value.h"
+
+namespace mde {
+
+// Deepest nesting of arrays and objects the reader accepts; deeper input is refused cleanly.
+// Kept where the recursive writer, copy and comparison stay far from any stack limit (also
+// under sanitizers and on Windows' 1 MB main thread stack).
+inline constexpr int MAX_JSON_DEPTH = 1000;
+
+// Parses one JSON text (strict UTF-8, no byte-order mark, NaN/Infinity/-Infinity accepted,
+// duplicate keys: later value at the first place). Throws ParseError naming line and column.
+// The result owns all of its storage.
+Value parse_json(std::string_view text);
+
+// Told of every key an object names twice: the path of that object from the top (member names
+// and array positions counted from 0, as in a JSON Pointer) and the key. Reading builds the
+// same value whether or not anyone listens.
+using DuplicateKeyHandler =
+    std::function<void(const std::vector<std::string>& object_path, std::string_view key)>;
+
+// A value as read from a file, with the arena its storage is in.
+struct ParsedJson {
+    std::shared_ptr<const Arena> arena;
+    Value value;
+    // Copying the value out makes an owned copy that outlives the arena.
+    operator const Value&() const { return value; }
+};
+
+// Reads the JSON text of the file at path without looking at its shape; throws IoError or
+// ParseError (the message names the file).
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {});
+
+}  // namespace mde

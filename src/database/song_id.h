@@ -1,0 +1,42 @@
+// The song-id integer rule and what is built on it: the next free number, the lookup by number.
+#pragma once
+
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/errors.h"
+#include "database/json_value.h"
+
+namespace mde {
+
+// The text rule: surrounding white space dropped, optional sign, Unicode decimal digits with
+// single underscores between them. nullopt when the text does not convert.
+std::optional<std::int64_t> parse_int_text(QStringView text);
+
+// The song-id integer rule for a stored value; throws ConversionError.
+std::int64_t to_int(const Value& value);
+
+// The song number of an entry; a missing song_id counts as missing_value.
+std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value = 0);
+
+// The first entry the editor cannot work with, if any: one that is not an object, or whose
+// song_id fails the rule (reason says why). Load refuses such a document as a whole.
+struct UnusableEntry {
+    size_t position = 0;  // counted from 0
+    bool not_object = false;
+    bool out_of_range = false;  // an integer (or a number) beyond the 64-bit range
+    std::string reason;
+};
+std::optional<UnusableEntry> find_unusable_entry(const std::vector<Value>& entries);
+
+// One more than the largest song number, 1000 without entries; throws ConversionError.
+std::int64_t suggest_next_id(const std::vector<Value>& entries);
+
+// Positions of all entries whose song number (missing = -1) equals song_id, in stored order;
+// throws ConversionError.
+std::vector<size_t> find_song_id(const std::vector<Value>& entries, std::int64_t song_id);
+
+}  // namespace mde

@@ -1,0 +1,38 @@
+// Text conventions shared by the core libraries: white space, JSON string literals, the
+// platform's line ending and the conversion of stored UTF-8 text.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <string>
+#include <string_view>
+
+namespace mde {
+
+// The platform's text line ending, used by the log and the database writer alike.
+#ifdef _WIN32
+inline constexpr std::string_view LINE_ENDING = "\r\n";
+#else
+inline constexpr std::string_view LINE_ENDING = "\n";
+#endif
+
+// The program's white space set (U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0,
+// U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000); QString::trimmed and
+// QChar::isSpace use a different one.
+bool is_space(char32_t c);
+// text without the white space at either end.
+QStringView trimmed_view(QStringView text);
+QString trimmed(QStringView text);
+bool is_blank(QStringView text);
+
+// Appends UTF-8 text as a JSON string literal: the quotation mark, the backslash and control
+// characters escaped, every other byte (non-ASCII included) kept.
+void append_json_string(std::string& out, std::string_view utf8);
+// The same literal as a string of its own.
+std::string json_quote(std::string_view utf8);
+
+// Every conversion of stored UTF-8 text (values, keys, paths read from files) into a QString
+// goes through here: unlike QString::fromUtf8 it keeps a leading U+FEFF as a character.
+QString text_from_utf8(std::string_view utf8);
+
+}  // namespace mde
