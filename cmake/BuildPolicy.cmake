@@ -6,12 +6,23 @@ set(CMAKE_AUTOMOC ON)
 if(MSVC)
   target_compile_options(mde_policy INTERFACE /W4 /utf-8 /permissive-)
 else()
-  target_compile_options(mde_policy INTERFACE -Wall -Wextra -Wpedantic)
+  target_compile_options(mde_policy INTERFACE -Wall -Wextra -Wpedantic -Wcast-align
+    -Wnon-virtual-dtor -Woverloaded-virtual)
 endif()
 if(MDE_WERROR)
   target_compile_options(mde_policy INTERFACE $<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>)
 endif()
-target_compile_definitions(mde_policy INTERFACE QT_NO_KEYWORDS)
+# Qt's strict set: no silent conversions to 8-bit text or URLs, no narrowing in connect(),
+# string concatenation built once, no Q_FOREACH, nothing deprecated before the Qt we need.
+target_compile_definitions(mde_policy INTERFACE
+  QT_NO_KEYWORDS
+  QT_NO_CAST_TO_ASCII
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_USE_QSTRINGBUILDER
+  QT_NO_FOREACH
+  QT_DISABLE_DEPRECATED_BEFORE=0x060400
+  QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 if(MDE_SANITIZE)
   target_compile_options(mde_policy INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(mde_policy INTERFACE -fsanitize=address,undefined)

@@ -14,7 +14,7 @@ namespace {
 
 // The reason a backup failed, naming the file concerned; empty when it succeeded.
 QString copy_with_metadata(const QString& source_path, const QString& backup_path) {
-    const auto failed = [](const QString& file, const QString& reason) {
+    const auto failed = [](const QString& file, const QString& reason) -> QString {
         return file + QStringLiteral(": ") + reason;
     };
     QFile source(source_path);

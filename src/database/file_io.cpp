@@ -13,7 +13,7 @@ namespace mde {
 namespace {
 
 [[noreturn]] void io_failure(const QString& path, const QString& reason) {
-    throw IoError((path + QStringLiteral(": ") + reason).toStdString());
+    throw IoError(QString(path + QStringLiteral(": ") + reason).toStdString());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ const QString& config_path() { return CONFIG_FILE; }
 Object read_config() {
     const QString& path = config_path();
     const auto fail = [&path](const QString& reason) -> Object {
-        throw IoError((path + QStringLiteral(": ") + reason).toStdString());
+        throw IoError(QString(path + QStringLiteral(": ") + reason).toStdString());
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());

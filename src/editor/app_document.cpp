@@ -27,9 +27,9 @@ void refuse_unusable_entries(const QString& path, const std::vector<Value>& entr
     const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
     if (!bad) return;
     const QString position = path + QStringLiteral(": ") + QString::number(bad->position + 1);
-    if (bad->not_object) throw FormatError((position + MSG_ENTRY_NOT_OBJECT).toStdString());
+    if (bad->not_object) throw FormatError(QString(position + MSG_ENTRY_NOT_OBJECT).toStdString());
     const QString& what = bad->out_of_range ? MSG_ENTRY_ID_OUT_OF_RANGE : MSG_ENTRY_BAD_ID;
-    throw FormatError((position + what + text_from_utf8(bad->reason)).toStdString());
+    throw FormatError(QString(position + what + text_from_utf8(bad->reason)).toStdString());
 }
 
 }  // namespace

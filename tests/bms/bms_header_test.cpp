@@ -117,15 +117,15 @@ TEST_F(BmsHeaderTest, EveryWhiteSpaceCharacterIsTrimmed) {
     for (const char16_t s : spaces) {
         const QString sp(QChar{s});
         BmsHeader h;
-        apply_bms_header_line(sp + QStringLiteral("#TITLE ") + sp + u'x' + sp, h);
+        apply_bms_header_line(QString(sp + QStringLiteral("#TITLE ") + sp + u'x' + sp), h);
         EXPECT_EQ(describe(h.title), "\"x\"") << std::hex << unsigned(s);
     }
     for (const char16_t other : {char16_t(0x200B), char16_t(0xFEFF), char16_t(0x180E)}) {
         const QString o(QChar{other});
         BmsHeader h;
-        apply_bms_header_line(QStringLiteral("#TITLE ") + o + u'x' + o, h);
+        apply_bms_header_line(QString(QStringLiteral("#TITLE ") + o + u'x' + o), h);
         EXPECT_EQ(h.title, o + u'x' + o) << std::hex << unsigned(other);
-        apply_bms_header_line(o + QStringLiteral("#GENRE g"), h);
+        apply_bms_header_line(QString(o + QStringLiteral("#GENRE g")), h);
         EXPECT_FALSE(h.genre) << std::hex << unsigned(other);
     }
 }

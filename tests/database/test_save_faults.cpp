@@ -223,8 +223,8 @@ TEST_F(SaveFaults, RefusedWritesLeaveTheFolderAsItWas) {
         {"a directory in the file's place", taken, test::make_songs(2), taken.toStdString() + ": ", false},
         {"the folder does not exist", dir.filePath("gone/music_data.json"), test::make_songs(2),
          dir.filePath("gone/music_data.json").toStdString() + ": ", false},
-        {"a file where the folder should be", path + "/x.json", test::make_songs(2),
-         (path + "/x.json").toStdString() + ": ", false},
+        {"a file where the folder should be", QString(path + "/x.json"), test::make_songs(2),
+         QString(path + "/x.json").toStdString() + ": ", false},
     };
     const QStringList listing = folder(dir.path());
     const QDateTime before_time = modified(path);
