@@ -63,14 +63,9 @@ std::string object_place(const std::vector<std::string>& path) {
 // True when the entry's members begin with the forty known keys in canonical order, so a
 // save writes it in the order it has.
 bool in_canonical_order(const Object& entry) {
-    static const std::array<Key, KEY_ORDER.size()> KNOWN = [] {
-        std::array<Key, KEY_ORDER.size()> keys;
-        for (size_t i = 0; i < keys.size(); ++i) keys[i] = Key(KEY_ORDER[i]);
-        return keys;
-    }();
-    if (entry.size() < KNOWN.size()) return false;
-    for (size_t i = 0; i < KNOWN.size(); ++i)
-        if (!(entry[i].first == KNOWN[i])) return false;
+    if (entry.size() < KEY_ORDER.size()) return false;
+    for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+        if (entry[i].key_id() != known_key_id(i)) return false;
     return true;
 }
 

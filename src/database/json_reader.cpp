@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "database/document.h"
@@ -273,7 +274,12 @@ public:
             return false;
         }
         Frame& f = stack_.back();
-        f.pending_key = intern_key(std::string_view(str, len), members_.size() - f.start);
+        try {
+            f.pending_key = intern_key(std::string_view(str, len), members_.size() - f.start);
+        } catch (const std::length_error& e) {
+            error_ = e.what();
+            return false;
+        }
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
@@ -281,7 +287,7 @@ public:
         const size_t n = members_.size() - start;
         Object::Member* run = arena_.allocate_array<Object::Member>(n);
         std::uninitialized_move(members_.begin() + std::ptrdiff_t(start), members_.end(), run);
-        members_.resize(start);
+        members_.erase(members_.begin() + std::ptrdiff_t(start), members_.end());
         auto* object = new (arena_.allocate_array<Object>(1)) Object();
         object->borrow(run, n);
         stack_.pop_back();
@@ -314,7 +320,7 @@ private:
         size_t start;  // first pending element or member of this container
         mde::Key pending_key;
         // Member positions by key, built only for objects with many members.
-        std::unordered_map<const std::string*, size_t> index;
+        std::unordered_map<std::uint32_t, size_t> index;
         // Keys with small intern numbers seen in this object: most duplicate checks end here.
         std::bitset<256> seen;
     };
@@ -352,19 +358,19 @@ private:
                 return true;
             }
             for (size_t i = f.start; i < members_.size(); ++i) {
-                if (members_[i].first == f.pending_key) {
+                if (members_[i].key_id() == id) {
                     report_duplicate();
-                    members_[i].second = std::move(v);
+                    members_[i].value() = std::move(v);
                     return true;
                 }
             }
         } else {
             if (f.index.empty())
-                for (size_t i = f.start; i < members_.size(); ++i) f.index.emplace(&members_[i].first.str(), i);
-            auto [it, inserted] = f.index.emplace(&f.pending_key.str(), members_.size());
+                for (size_t i = f.start; i < members_.size(); ++i) f.index.emplace(members_[i].key_id(), i);
+            auto [it, inserted] = f.index.emplace(f.pending_key.id(), members_.size());
             if (!inserted) {
                 report_duplicate();
-                members_[it->second].second = std::move(v);
+                members_[it->second].value() = std::move(v);
                 return true;
             }
         }
@@ -397,9 +403,12 @@ private:
     mde::Key intern_key(std::string_view text, size_t position) {
         const size_t d = std::min(stack_.size(), HINT_DEPTHS - 1);
         const size_t p = std::min(position, HINT_MEMBERS - 1);
-        mde::Key& hint = key_hints_[d][p];
-        if (hint.view() != text) hint = mde::Key(text);
-        return hint;
+        KeyHint& hint = key_hints_[d][p];
+        if (hint.text != text) {
+            hint.key = mde::Key(text);
+            hint.text = hint.key.view();  // the intern table's copy, valid for the process
+        }
+        return hint.key;
     }
 
     Arena& arena_;
@@ -410,7 +419,11 @@ private:
     std::vector<Object::Member> members_;
     Value root_;
     std::string error_;
-    mde::Key key_hints_[HINT_DEPTHS][HINT_MEMBERS];
+    struct KeyHint {
+        std::string_view text;
+        mde::Key key;
+    };
+    KeyHint key_hints_[HINT_DEPTHS][HINT_MEMBERS];
 };
 
 const char* reason_for(rapidjson::ParseErrorCode code) {

@@ -1,10 +1,14 @@
 // Key interning and the non-trivial members of the ordered JSON value model.
 #include "database/json_value.h"
 
+#include "database/key_table.h"
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace mde {
 
@@ -13,16 +17,41 @@ struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
+
+// Ids by text, and texts by id. Node-based map: element addresses stay valid as it grows, so
+// the names can point into it. Never freed: keys are used until the process ends.
+struct KeyPool {
+    std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> ids;
+    std::vector<const std::string*> names;
+
+    std::uint32_t add(std::string_view text) {
+        if (names.size() >= Key::MAX_KEYS)
+            throw std::length_error("more than " + std::to_string(Key::MAX_KEYS - 1) +
+                                    " different object keys");
+        const auto it = ids.emplace(std::string(text), std::uint32_t(names.size())).first;
+        names.push_back(&it->first);
+        return it->second;
+    }
+};
+
+KeyPool& key_pool() {
+    static KeyPool* pool = [] {
+        auto* p = new KeyPool;
+        p->add("");
+        for (std::string_view key : KEY_ORDER) p->add(key);
+        return p;
+    }();
+    return *pool;
+}
 }  // namespace
 
-const Key::Entry& Key::intern(std::string_view text) {
-    // Node-based map: element addresses stay valid as it grows. Documents are only read and
-    // written on one thread at a time (the window's event loop, or one test).
-    static auto* pool = new std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>>();
-    auto it = pool->find(text);
-    if (it == pool->end()) it = pool->emplace(std::string(text), std::uint32_t(pool->size())).first;
-    return *it;
+std::uint32_t Key::intern(std::string_view text) {
+    KeyPool& pool = key_pool();
+    const auto it = pool.ids.find(text);
+    return it != pool.ids.end() ? it->second : pool.add(text);
 }
+
+const std::string& Key::name(std::uint32_t id) { return *key_pool().names[id]; }
 
 Array::Array(std::initializer_list<Value> values) {
     reserve(values.size());
@@ -53,7 +82,7 @@ Object::Object(std::initializer_list<std::pair<std::string_view, Value>> members
 
 const Value* Object::find(std::string_view key) const {
     for (const auto& m : members_)
-        if (m.first.view() == key) return &m.second;
+        if (m.key().view() == key) return &m.value();
     return nullptr;
 }
 
@@ -63,7 +92,7 @@ Value* Object::find(std::string_view key) {
 
 const Value* Object::find(const Key& key) const {
     for (const auto& m : members_)
-        if (m.first == key) return &m.second;
+        if (m.key_id() == key.id()) return &m.value();
     return nullptr;
 }
 
@@ -83,7 +112,7 @@ void Object::append(const Key& key, Value value) { members_.emplace_back(key, st
 
 bool Object::erase(std::string_view key) {
     for (size_t i = 0; i < members_.size(); ++i) {
-        if (members_[i].first.view() == key) {
+        if (members_[i].key().view() == key) {
             members_.erase_at(i);
             return true;
         }
@@ -94,11 +123,11 @@ bool Object::erase(std::string_view key) {
 bool operator==(const Object& a, const Object& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (!(a[i].first == b[i].first) || !(a[i].second == b[i].second)) return false;
+        if (a[i].key_id() != b[i].key_id() || !(a[i].value() == b[i].value())) return false;
     return true;
 }
 
-Value::Value(Tag tag, std::string_view owned_text) : tag_(tag), len_(std::uint32_t(owned_text.size())) {
+Value::Value(Tag tag, std::string_view owned_text) : head_(head_of(tag)), len_(std::uint32_t(owned_text.size())) {
     if (owned_text.empty()) {
         u_.text = "";
         return;
@@ -106,15 +135,15 @@ Value::Value(Tag tag, std::string_view owned_text) : tag_(tag), len_(std::uint32
     char* copy = new char[owned_text.size()];
     std::memcpy(copy, owned_text.data(), owned_text.size());
     u_.text = copy;
-    owned_ = true;
+    head_ |= OWNED;
 }
 
-Value::Value(const Value& other) : tag_(other.tag_), len_(other.len_), u_(other.u_) {
-    switch (tag_) {
+Value::Value(const Value& other) : head_(other.head_ & TAG_BITS), len_(other.len_), u_(other.u_) {
+    switch (tag()) {
         case Tag::Big:
-        case Tag::String: *this = Value(tag_, other.text()); break;
-        case Tag::Array: u_.array = new mde::Array(*other.u_.array), owned_ = true; break;
-        case Tag::Object: u_.object = new mde::Object(*other.u_.object), owned_ = true; break;
+        case Tag::String: *this = Value(tag(), other.text()); break;
+        case Tag::Array: u_.array = new mde::Array(*other.u_.array), head_ |= OWNED; break;
+        case Tag::Object: u_.object = new mde::Object(*other.u_.object), head_ |= OWNED; break;
         default: break;
     }
 }
@@ -122,10 +151,10 @@ Value::Value(const Value& other) : tag_(other.tag_), len_(other.len_), u_(other.
 void Value::wrong_type() { throw std::logic_error("JSON value accessed as the wrong type"); }
 
 void Value::make_owned() {
-    if (owned_) return;
-    if (tag_ == Tag::Array) u_.array = new mde::Array(*u_.array);
+    if (owned()) return;
+    if (tag() == Tag::Array) u_.array = new mde::Array(*u_.array);
     else u_.object = new mde::Object(*u_.object);
-    owned_ = true;
+    head_ |= OWNED;
 }
 
 mde::Array& Value::as_array() {
@@ -150,7 +179,7 @@ Value Value::integer_from_text(std::string_view text) {
 }
 
 Value::Type Value::type() const {
-    switch (tag_) {
+    switch (tag()) {
         case Tag::Null: return Type::Null;
         case Tag::Bool: return Type::Bool;
         case Tag::Int:
@@ -168,8 +197,8 @@ std::string Value::integer_text() const {
 }
 
 bool operator==(const Value& a, const Value& b) {
-    if (a.tag_ != b.tag_) return false;
-    switch (a.tag_) {
+    if (a.tag() != b.tag()) return false;
+    switch (a.tag()) {
         case Value::Tag::Null: return true;
         case Value::Tag::Bool: return a.u_.b == b.u_.b;
         case Value::Tag::Int: return a.u_.i == b.u_.i;

@@ -1,7 +1,17 @@
 // Ordered JSON value model: member order kept at every level, integers exact at any length.
 //
-// A value is 16 bytes: a tag and a payload. Numbers and booleans live in the payload; texts,
-// arrays and objects point at storage that is either
+// A value is 16 bytes: a 32-bit head, a 32-bit length and an 8-byte payload.
+//   head bits 0-2   the tag (null, bool, int64, big integer, double, text, array, object)
+//   head bit 3      owned: the text, array or object is on the heap and freed with the value
+//   head bits 8-31  the key id when the value is an object member, 0 otherwise
+//   length          the byte length of a text or a big integer's digits
+//   payload         bool, int64, double, or a pointer to text, array or object storage
+// An object member is therefore one value, 16 bytes, with its key in the head; a 40-key song
+// entry is 640 contiguous bytes. The key id belongs to the member's place, not to the value:
+// assigning or moving a value into a member keeps the member's key, and a value copied or moved
+// out of a member carries no key.
+//
+// Texts, arrays and objects point at storage that is either
 //  - borrowed: laid out by the reader in a document's Arena (see arena.h) and never freed one
 //    by one; the arena goes when the document goes, or
 //  - owned: on the heap, made by code that builds or edits values (form records, merges,
@@ -22,28 +32,38 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace mde {
 
 // Object keys are interned: a table of thousands of songs repeats the same forty names, and a
-// key is then one pointer. Comparing two keys compares pointers.
+// key is then a small number (id 0 is the empty key, 1-40 the known keys in canonical order).
+// Comparing two keys compares numbers. The table lives as long as the process and is used from
+// one thread at a time (the window's event loop, or one test).
 class Key {
 public:
-    Key() : entry_(&intern("")) {}
-    explicit Key(std::string_view text) : entry_(&intern(text)) {}
-    const std::string& str() const { return entry_->first; }
-    std::string_view view() const { return entry_->first; }
-    // Small sequential number of the key in the intern table (the known keys come first), so
-    // a reader can keep a bit per key instead of searching.
-    std::uint32_t id() const { return entry_->second; }
-    friend bool operator==(const Key& a, const Key& b) { return a.entry_ == b.entry_; }
+    // Ids fit the 24 bits a member's head has for them.
+    static constexpr std::uint32_t MAX_KEYS = std::uint32_t(1) << 24;
+
+    Key() = default;  // the empty key
+    // Throws std::length_error when the table already holds MAX_KEYS keys.
+    explicit Key(std::string_view text) : id_(intern(text)) {}
+    static Key from_id(std::uint32_t id) {
+        Key k;
+        k.id_ = id;
+        return k;
+    }
+    const std::string& str() const { return name(id_); }
+    std::string_view view() const { return name(id_); }
+    std::uint32_t id() const { return id_; }
+    friend bool operator==(Key a, Key b) { return a.id_ == b.id_; }
 
 private:
-    using Entry = std::pair<const std::string, std::uint32_t>;
-    static const Entry& intern(std::string_view text);
-    const Entry* entry_;
+    static std::uint32_t intern(std::string_view text);
+    static const std::string& name(std::uint32_t id);
+    std::uint32_t id_ = 0;
 };
 
 // An integer too long for 64 bits, kept as its decimal text ("-" and digits) so it is written
@@ -181,7 +201,7 @@ public:
 
 class Object {
 public:
-    using Member = std::pair<Key, Value>;
+    class Member;  // a key and a value in 16 bytes, defined below
     using iterator = Member*;
     using const_iterator = const Member*;
 
@@ -229,21 +249,21 @@ public:
 
     Value() = default;  // null
     Value(std::nullptr_t) {}
-    Value(bool b) : tag_(Tag::Bool) { u_.b = b; }
-    Value(int i) : tag_(Tag::Int) { u_.i = i; }
-    Value(std::int64_t i) : tag_(Tag::Int) { u_.i = i; }
+    Value(bool b) : head_(head_of(Tag::Bool)) { u_.b = b; }
+    Value(int i) : head_(head_of(Tag::Int)) { u_.i = i; }
+    Value(std::int64_t i) : head_(head_of(Tag::Int)) { u_.i = i; }
     Value(const BigInt& b) : Value(Tag::Big, b.digits) {}
-    Value(double d) : tag_(Tag::Double) { u_.d = d; }
+    Value(double d) : head_(head_of(Tag::Double)) { u_.d = d; }
     Value(const std::string& s) : Value(Tag::String, s) {}
     Value(std::string_view s) : Value(Tag::String, s) {}
     Value(const char* s) : Value(Tag::String, std::string_view(s)) {}
-    Value(mde::Array a) : tag_(Tag::Array), owned_(true) { u_.array = new mde::Array(std::move(a)); }
-    Value(mde::Object o) : tag_(Tag::Object), owned_(true) { u_.object = new mde::Object(std::move(o)); }
+    Value(mde::Array a) : head_(head_of(Tag::Array) | OWNED) { u_.array = new mde::Array(std::move(a)); }
+    Value(mde::Object o) : head_(head_of(Tag::Object) | OWNED) { u_.object = new mde::Object(std::move(o)); }
 
+    // Copies and moves carry the content only: the key bits stay with the place (see above).
     Value(const Value& other);
-    Value(Value&& other) noexcept : tag_(other.tag_), owned_(other.owned_), len_(other.len_), u_(other.u_) {
-        other.tag_ = Tag::Null;
-        other.owned_ = false;
+    Value(Value&& other) noexcept : head_(other.head_ & CONTENT), len_(other.len_), u_(other.u_) {
+        other.head_ &= KEY_BITS;
     }
     Value& operator=(const Value& other) {
         if (this != &other) *this = Value(other);
@@ -252,12 +272,10 @@ public:
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
             release();
-            tag_ = other.tag_;
-            owned_ = other.owned_;
+            head_ = (head_ & KEY_BITS) | (other.head_ & CONTENT);
             len_ = other.len_;
             u_ = other.u_;
-            other.tag_ = Tag::Null;
-            other.owned_ = false;
+            other.head_ &= KEY_BITS;
         }
         return *this;
     }
@@ -274,16 +292,16 @@ public:
     static Value borrowed_object(mde::Object* o) { return Value(Tag::Object, o); }
 
     Type type() const;
-    bool is_null() const { return tag_ == Tag::Null; }
-    bool is_bool() const { return tag_ == Tag::Bool; }
+    bool is_null() const { return tag() == Tag::Null; }
+    bool is_bool() const { return tag() == Tag::Bool; }
     bool is_integer() const { return is_int64() || is_bigint(); }
-    bool is_int64() const { return tag_ == Tag::Int; }
-    bool is_bigint() const { return tag_ == Tag::Big; }
-    bool is_double() const { return tag_ == Tag::Double; }
+    bool is_int64() const { return tag() == Tag::Int; }
+    bool is_bigint() const { return tag() == Tag::Big; }
+    bool is_double() const { return tag() == Tag::Double; }
     bool is_number() const { return is_integer() || is_double(); }
-    bool is_string() const { return tag_ == Tag::String; }
-    bool is_array() const { return tag_ == Tag::Array; }
-    bool is_object() const { return tag_ == Tag::Object; }
+    bool is_string() const { return tag() == Tag::String; }
+    bool is_array() const { return tag() == Tag::Array; }
+    bool is_object() const { return tag() == Tag::Object; }
 
     // Accessors expect the matching type; a mismatch throws std::logic_error.
     bool as_bool() const { return expect(Tag::Bool).u_.b; }
@@ -306,34 +324,42 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
+    friend class Object::Member;
     enum class Tag : std::uint8_t { Null, Bool, Int, Big, Double, String, Array, Object };
+    static constexpr std::uint32_t TAG_BITS = 0x7, OWNED = 0x8, CONTENT = 0xFF, KEY_SHIFT = 8;
+    static constexpr std::uint32_t KEY_BITS = ~CONTENT;
+    static constexpr std::uint32_t head_of(Tag tag) { return std::uint32_t(tag); }
 
     Value(Tag tag, std::string_view owned_text);
-    Value(Tag tag, const char* text, size_t len) : tag_(tag), len_(std::uint32_t(len)) { u_.text = text; }
-    Value(Tag tag, void* storage) : tag_(tag) { u_.storage = storage; }
+    Value(Tag tag, const char* text, size_t len) : head_(head_of(tag)), len_(std::uint32_t(len)) { u_.text = text; }
+    Value(Tag tag, void* storage) : head_(head_of(tag)) { u_.storage = storage; }
+
+    Tag tag() const { return Tag(head_ & TAG_BITS); }
+    bool owned() const { return (head_ & OWNED) != 0; }
+    std::uint32_t key_id() const { return head_ >> KEY_SHIFT; }
+    void set_key_id(std::uint32_t id) { head_ = (head_ & CONTENT) | (id << KEY_SHIFT); }
 
     const Value& expect(Tag tag) const {
-        if (tag_ != tag) wrong_type();
+        if (this->tag() != tag) wrong_type();
         return *this;
     }
     [[noreturn]] static void wrong_type();
     std::string_view text() const { return {u_.text, len_}; }
     void make_owned();
     void release() noexcept {
-        if (!owned_) return;
-        switch (tag_) {
+        if (!owned()) return;
+        switch (tag()) {
             case Tag::Big:
             case Tag::String: delete[] u_.text; break;
             case Tag::Array: delete u_.array; break;
             case Tag::Object: delete u_.object; break;
             default: break;
         }
-        owned_ = false;
+        head_ &= ~OWNED;
     }
 
-    Tag tag_ = Tag::Null;
-    bool owned_ = false;
-    std::uint32_t len_ = 0;  // text length of String and Big
+    std::uint32_t head_ = 0;  // null, no key
+    std::uint32_t len_ = 0;   // text length of String and Big
     union Payload {
         bool b;
         std::int64_t i;
@@ -345,9 +371,62 @@ private:
     } u_{};
 };
 
-static_assert(sizeof(Value) == 16, "a value is a tag and a payload");
+static_assert(sizeof(Value) == 16, "a value is a head, a length and a payload");
+
+// An object member: its value, with the key id in the value's head.
+class Object::Member {
+public:
+    Member(Key key, Value value) : value_(std::move(value)) { value_.set_key_id(key.id()); }
+    Member(const Member& other) : value_(other.value_) { value_.set_key_id(other.value_.key_id()); }
+    Member(Member&& other) noexcept : value_(std::move(other.value_)) {
+        value_.set_key_id(other.value_.key_id());
+    }
+    Member& operator=(const Member& other) {
+        value_ = other.value_;
+        value_.set_key_id(other.value_.key_id());
+        return *this;
+    }
+    Member& operator=(Member&& other) noexcept {
+        value_ = std::move(other.value_);
+        value_.set_key_id(other.value_.key_id());
+        return *this;
+    }
+
+    Key key() const { return Key::from_id(value_.key_id()); }
+    std::uint32_t key_id() const { return value_.key_id(); }
+    const Value& value() const { return value_; }
+    Value& value() { return value_; }
+
+    // `for (const auto& [key, value] : object)`
+    template <size_t I>
+    decltype(auto) get() const {
+        if constexpr (I == 0) return key();
+        else return static_cast<const Value&>(value_);
+    }
+    template <size_t I>
+    decltype(auto) get() {
+        if constexpr (I == 0) return key();
+        else return static_cast<Value&>(value_);
+    }
+
+private:
+    Value value_;
+};
+
+static_assert(sizeof(Object::Member) == 16, "a member is a value with its key in the head");
 
 inline bool Object::contains(std::string_view key) const { return find(key) != nullptr; }
 inline bool Object::contains(const Key& key) const { return find(key) != nullptr; }
 
 }  // namespace mde
+
+template <>
+struct std::tuple_size<mde::Object::Member> : std::integral_constant<size_t, 2> {};
+template <>
+struct std::tuple_element<0, mde::Object::Member> {
+    using type = mde::Key;
+};
+template <>
+struct std::tuple_element<1, mde::Object::Member> {
+    using type = mde::Value;
+};

@@ -163,18 +163,12 @@ const std::array<Key, KEY_ORDER.size()>& known_keys() {
     return keys;
 }
 
-bool is_known(const Key& key) {
-    for (const Key& k : known_keys())
-        if (k == key) return true;
-    return false;
-}
-
 // One entry: the known keys in canonical order, then the others in the entry's own order.
 void write_entry(Writer& w, const Object& entry, size_t depth) {
     const auto& known = known_keys();
     bool canonical_prefix = entry.size() >= known.size();
     for (size_t i = 0; canonical_prefix && i < known.size(); ++i)
-        canonical_prefix = entry[i].first == known[i];
+        canonical_prefix = entry[i].key_id() == known_key_id(i);
 
     w.object_begin();
     bool first = true;
@@ -183,7 +177,7 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
     } else {
         for (const Key& k : known) w.member_line(k.view(), *entry.find(k), depth + 1, first);
         for (const auto& [k, v] : entry)
-            if (!is_known(k)) w.member_line(k.view(), v, depth + 1, first);
+            if (!is_known_key_id(k.id())) w.member_line(k.view(), v, depth + 1, first);
     }
     w.object_end(depth);
 }
@@ -205,7 +199,7 @@ std::optional<std::string_view> missing_known_key(const Object& entry) {
     // Entries as the editor saves them start with the forty keys in order: one pass says so.
     bool canonical_prefix = entry.size() >= known.size();
     for (size_t i = 0; canonical_prefix && i < known.size(); ++i)
-        canonical_prefix = entry[i].first == known[i];
+        canonical_prefix = entry[i].key_id() == known_key_id(i);
     if (canonical_prefix) return std::nullopt;
     for (const Key& k : known)
         if (!entry.contains(k)) return k.view();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "database/json_value.h"
@@ -35,6 +36,10 @@ inline constexpr std::array<std::string_view, 10> LEVEL_KEYS = {
 inline constexpr std::array<std::string_view, 5> TEXT_KEYS = {
     "title", "title_ascii", "genre", "artist", "bga_filename",
 };
+
+// Known keys are interned first, in canonical order: KEY_ORDER[i] has the id i + 1.
+constexpr std::uint32_t known_key_id(size_t i) { return std::uint32_t(i + 1); }
+constexpr bool is_known_key_id(std::uint32_t id) { return id >= 1 && id <= KEY_ORDER.size(); }
 
 bool is_form_key(std::string_view key);
 

@@ -69,10 +69,10 @@ TEST_F(Config, RememberLastJsonKeepsOtherMembersInPlace) {
     remember_last_json("/データ/新しい.json");
     const Object cfg = load_config();
     ASSERT_EQ(cfg.size(), 3u);
-    EXPECT_EQ(cfg[0].first.str(), "a");
-    EXPECT_EQ(cfg[1].first.str(), "last_json");
-    EXPECT_EQ(cfg[1].second, Value("/データ/新しい.json"));
-    EXPECT_EQ(cfg[2].second, parse_json(R"([true, {"k": null}])"));
+    EXPECT_EQ(cfg[0].key().str(), "a");
+    EXPECT_EQ(cfg[1].key().str(), "last_json");
+    EXPECT_EQ(cfg[1].value(), Value("/データ/新しい.json"));
+    EXPECT_EQ(cfg[2].value(), parse_json(R"([true, {"k": null}])"));
     EXPECT_TRUE(log.messages.empty());
 }
 

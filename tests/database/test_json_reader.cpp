@@ -144,9 +144,9 @@ TEST(JsonReader, NumbersKeepTheirKind) {
 TEST(JsonReader, LaterDuplicateKeyWinsAtTheFirstPlace) {
     const Object o = parse_json(R"({"a": 1, "b": 2, "a": 3})").as_object();
     ASSERT_EQ(o.size(), 2u);
-    EXPECT_EQ(o[0].first.str(), "a");
-    EXPECT_EQ(o[0].second, Value(3));
-    EXPECT_EQ(o[1].first.str(), "b");
+    EXPECT_EQ(o[0].key().str(), "a");
+    EXPECT_EQ(o[0].value(), Value(3));
+    EXPECT_EQ(o[1].key().str(), "b");
 
     // Past the size where members are indexed by a table, the rule is the same.
     std::string big = "{";
@@ -154,8 +154,8 @@ TEST(JsonReader, LaterDuplicateKeyWinsAtTheFirstPlace) {
     big += "\"k7\": \"again\"}";
     const Object b = parse_json(big).as_object();
     ASSERT_EQ(b.size(), 100u);
-    EXPECT_EQ(b[7].second, Value("again"));
-    EXPECT_EQ(b[99].first.str(), "k99");
+    EXPECT_EQ(b[7].value(), Value("again"));
+    EXPECT_EQ(b[99].key().str(), "k99");
 }
 
 TEST(JsonReader, MemberOrderIsKeptAtEveryLevel) {

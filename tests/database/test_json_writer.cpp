@@ -102,7 +102,7 @@ TEST(SerializeDocument, KnownKeysInCanonicalOrderThenUnknownInTheirOwnOrder) {
     shuffled.set("zeta", Value("z"));
     const Object defaults = full_entry(1000);
     for (size_t i = defaults.size(); i-- > 0;) {
-        shuffled.set(defaults[i].first.view(), defaults[i].second);
+        shuffled.set(defaults[i].key().view(), defaults[i].value());
         if (i == 4) shuffled.set("comment", Value(Object{{"nested", Value(Array{Value(1)})}}));
     }
     const std::string out = serialize_document(Value(32), {Value(shuffled)}, "\n");

@@ -236,7 +236,7 @@ TEST_F(EditingTest, UnknownKeysSurviveASaveThroughTheForm) {
     const Object& saved = stored.as_object();
     EXPECT_EQ(member(stored, "title"), Value("Gamma II"));
     EXPECT_EQ(member(stored, "comment"), Value("unknown key"));
-    EXPECT_EQ(saved[saved.size() - 1].first.view(), "comment");
+    EXPECT_EQ(saved[saved.size() - 1].key().view(), "comment");
     EXPECT_TRUE(app->_dirty_flags().empty());
 }
 

@@ -119,7 +119,7 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
         if (c.value) {
             const Object record = app->collect_form();
             ASSERT_EQ(record.size(), KEY_ORDER.size());
-            for (size_t i = 0; i < KEY_ORDER.size(); ++i) EXPECT_EQ(record[i].first.view(), KEY_ORDER[i]);
+            for (size_t i = 0; i < KEY_ORDER.size(); ++i) EXPECT_EQ(record[i].key().view(), KEY_ORDER[i]);
             EXPECT_EQ(*record.find(c.key), *c.value);
             EXPECT_EQ(*record.find("texture_title"), Value(0));
             EXPECT_EQ(*record.find("SPB_ident"), Value(48));
@@ -142,14 +142,14 @@ TEST_F(FormTest, MovingToAnotherRowWritesBackWithoutTyping) {
     const Object& first = app->entries()[0].as_object();
     EXPECT_EQ(member(app->entries()[0], "volume"), Value(100));  // missing known keys appended
     EXPECT_EQ(member(app->entries()[0], "DPL_level"), Value(0));
-    EXPECT_EQ(first[first.size() - 1].first.view(), "afp_data");
+    EXPECT_EQ(first[first.size() - 1].key().view(), "afp_data");
     EXPECT_EQ(app->_current_index, 1u);
     EXPECT_EQ(shown("title"), QStringLiteral("Beta"));
 
     click_row(2);  // the unknown key keeps its place through the write-back
     click_row(0);
     const Object& third = app->entries()[2].as_object();
-    EXPECT_EQ(third[5].first.view(), "comment");
+    EXPECT_EQ(third[5].key().view(), "comment");
     EXPECT_EQ(member(app->entries()[2], "comment"), Value("keep me"));
 }
 
