@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -35,14 +36,15 @@ int cmd_format(const QStringList& args) {
             save_as_editor(path, doc);
             return EXIT_OK;
         }
-        std::string bytes;
+        // Streamed in pieces as they are made: the whole text never sits in memory. The
+        // missing-key check runs before the first piece, so a refused file prints nothing.
         try {
-            bytes = serialize_document(doc.data_ver, doc.entries, LINE_ENDING);
+            write_document(doc.data_ver, doc.entries, LINE_ENDING,
+                           [](std::string_view piece) { write_stdout(piece); });
         } catch (const FormatError&) {
             check_serializable(doc);
             throw;
         }
-        write_stdout(bytes);
         return EXIT_OK;
     });
 }

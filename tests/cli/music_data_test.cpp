@@ -10,6 +10,7 @@
 #include "database/document.h"
 #include "log/log.h"
 #include "support/files.h"
+#include "support/song_tables.h"
 #include "text/text.h"
 #include "support/tool_run.h"
 
@@ -96,6 +97,17 @@ TEST(Format, InPlaceRefusalLeavesTheFile) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_bytes(path), before);
+}
+
+// A table of several megabytes leaves in many pieces; together they are the bytes Save writes.
+TEST(Format, ALargeTableIsPrintedAsSaveWritesIt) {
+    const std::vector<mde::Value> songs = mde::test::make_songs(3000);
+    mde::write_json(QStringLiteral("large.json"), mde::Value("v32"), songs);
+    const std::string saved = read_bytes(QStringLiteral("large.json"));
+    ASSERT_GT(saved.size(), size_t(3) << 20);
+    const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("large.json")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == saved) << "format printed " << r.out.size() << " bytes, Save wrote " << saved.size();
 }
 
 #ifdef Q_OS_LINUX
