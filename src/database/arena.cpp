@@ -62,7 +62,9 @@ Arena::~Arena() {
 
 const char* Arena::copy_text(std::string_view text) {
     if (text.empty()) return "";
-    char* p = static_cast<char*>(allocate(text.size()));
+    if (size_t(end_ - cur_) < text.size()) refill(text.size());
+    char* p = cur_;
+    cur_ += text.size();
     std::memcpy(p, text.data(), text.size());
     return p;
 }

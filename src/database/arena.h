@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -22,10 +23,13 @@ public:
 
     // Uninitialised storage of bytes, aligned to 8.
     void* allocate(size_t bytes) {
-        bytes = (bytes + 7) & ~size_t(7);
-        if (size_t(end_ - cur_) < bytes) refill(bytes);
-        void* p = cur_;
-        cur_ += bytes;
+        size_t pad = (8 - reinterpret_cast<std::uintptr_t>(cur_) % 8) % 8;
+        if (size_t(end_ - cur_) < bytes + pad) {
+            refill(bytes);  // blocks start aligned
+            pad = 0;
+        }
+        char* p = cur_ + pad;
+        cur_ = p + bytes;
         return p;
     }
     template <typename T>
@@ -33,7 +37,8 @@ public:
         static_assert(alignof(T) <= 8);
         return static_cast<T*>(allocate(n * sizeof(T)));
     }
-    // A copy of text in the arena (not NUL-terminated).
+    // A copy of text in the arena (not NUL-terminated). Texts are packed without alignment:
+    // a song's dozen short texts lie side by side.
     const char* copy_text(std::string_view text);
 
     // Bytes taken from the system so far.

@@ -17,6 +17,8 @@
 #include "database/errors.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
+#include "database/strict_reading.h"
+#include "database/utf8_check.h"
 
 #define RAPIDJSON_HAS_STDSTRING 1
 #include <rapidjson/reader.h>
@@ -27,6 +29,10 @@ namespace {
 constexpr unsigned READ_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
                                 rapidjson::kParseNumbersAsStringsFlag |
                                 rapidjson::kParseValidateEncodingFlag;
+// The first reading leaves the UTF-8 check to the handlers, which run it over each finished
+// text at memory speed (the library's own check costs a call per byte). Any refusal on that
+// reading is read again with READ_FLAGS, so every message and position is the library's.
+constexpr unsigned FAST_FLAGS = READ_FLAGS & ~unsigned(rapidjson::kParseValidateEncodingFlag);
 
 // A byte source for RapidJSON: either a memory block or a file read in large pieces, so a big
 // database never sits in memory twice (once as bytes, once as values).
@@ -51,6 +57,14 @@ public:
     }
     size_t Tell() const { return consumed_before_ + size_t(cur_ - begin_of_block()); }
 
+    // The white space between tokens (most of a song table's bytes are indentation), skipped
+    // in the buffer without a refill check per byte.
+    void skip_whitespace() {
+        do {
+            while (cur_ != end_ && (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t')) ++cur_;
+        } while (cur_ == end_ && refill());
+    }
+
     // Numbers the library cannot take stand in this text as "0" padded with spaces to the
     // same length (so every offset, line and column stays the same); their own text is kept
     // here, in order, and handed back for the "0" read at each place.
@@ -70,6 +84,9 @@ public:
     // A file's bytes read again into memory (the patched second reading) still name a file.
     void mark_as_file() { patched_file_ = true; }
     bool read_failed() const { return read_failed_; }
+    // Read with FAST_FLAGS: the handlers check texts for well-formed UTF-8 themselves.
+    bool handlers_check_utf8() const { return handlers_check_utf8_; }
+    void set_handlers_check_utf8(bool on) { handlers_check_utf8_ = on; }
 
     // Unused: the reader never writes in place.
     Ch* PutBegin() { return nullptr; }
@@ -102,7 +119,21 @@ private:
     const std::vector<Patch>* patches_ = nullptr;
     size_t next_patch_ = 0;
     bool patched_file_ = false;
+    bool handlers_check_utf8_ = false;
 };
+
+}  // namespace
+}  // namespace mde
+
+namespace rapidjson {
+template <>
+inline void SkipWhitespace(mde::ByteStream& is) {
+    is.skip_whitespace();
+}
+}  // namespace rapidjson
+
+namespace mde {
+namespace {
 
 // RapidJSON refuses a number whose value passes the double range even when it hands numbers
 // over as text: an integer of about 310 digits, or 1e400. This finds every number token (outside
@@ -163,6 +194,16 @@ std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
 // Classifies RapidJSON's raw number text and turns it into a value.
 bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::string& error) {
     const std::string_view text(str, len);
+    // Most numbers of a song table are plain integers: one pass over the digits says so.
+    size_t digit = len > 1 && str[0] == '-' ? 1 : 0;
+    while (digit < len && str[digit] >= '0' && str[digit] <= '9') ++digit;
+    if (digit == len && len > 0 && str[len - 1] != '-') {
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(str, str + len, n);
+        if (ec == std::errc() && end == str + len) out = Value(n);
+        else out = Value::borrowed_bigint(arena.copy_text(text), len);
+        return true;
+    }
     if (text == "NaN") {
         out = Value(std::numeric_limits<double>::quiet_NaN());
         return true;
@@ -228,8 +269,31 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
     return false;
 }
 
+// Equality of two short texts without a library call: keys are mostly under sixteen bytes.
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    size_t n = a.size();
+    for (; n >= 8; n -= 8, p += 8, q += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*p++ != *q++) return false;
+    return true;
+}
+
 bool has_surrogate(const char* s, size_t len) {
     // Valid UTF-8 input cannot hold one; only a \udc00-style escape can produce ED A0..BF.
+    // Most texts are short: a plain loop costs less there than a library call.
+    if (len < 32) {
+        for (size_t i = 0; i + 1 < len; ++i)
+            if (s[i] == '\xED' && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
+        return false;
+    }
     const void* p = s;
     const char* end = s + len;
     while ((p = std::memchr(p, '\xED', size_t(end - static_cast<const char*>(p))))) {
@@ -238,6 +302,20 @@ bool has_surrogate(const char* s, size_t len) {
         p = c + 1;
     }
     return false;
+}
+
+// The handlers' checks of a text: well-formed UTF-8 when the library leaves that to them, and
+// no lone surrogate from a \u escape (the library lets those through).
+bool check_text(const char* str, size_t len, const char* what, bool check_utf8, std::string& error) {
+    if (check_utf8 && !is_utf8(str, len)) {
+        error = "invalid UTF-8";  // worded again by the strict reading
+        return false;
+    }
+    if (has_surrogate(str, len)) {
+        error = std::string("lone surrogate escape in ") + what;
+        return false;
+    }
+    return true;
 }
 
 // Builds the value tree with an explicit stack: deep input costs heap, never call depth. The
@@ -257,10 +335,7 @@ public:
         return add(std::move(v));
     }
     bool String(const char* str, rapidjson::SizeType len, bool) {
-        if (has_surrogate(str, len)) {
-            error_ = "lone surrogate escape in string";
-            return false;
-        }
+        if (!text_ok(str, len, "string")) return false;
         return add(Value::borrowed_string(arena_.copy_text(std::string_view(str, len)), len));
     }
     bool StartObject() {
@@ -269,17 +344,25 @@ public:
         return true;
     }
     bool Key(const char* str, rapidjson::SizeType len, bool) {
-        if (has_surrogate(str, len)) {
-            error_ = "lone surrogate escape in key";
-            return false;
-        }
         Frame& f = stack_.back();
+        const std::string_view text(str, len);
+        // Entries repeat the same keys in the same order: the key seen at this place last time
+        // is tried before the intern table. A key found there passed every check already.
+        KeyHint& hint = key_hints_[std::min(stack_.size(), HINT_DEPTHS - 1)]
+                                  [std::min(members_.size() - f.start, HINT_MEMBERS - 1)];
+        if (same_text(hint.text, text)) {
+            f.pending_key = hint.key;
+            return true;
+        }
+        if (!text_ok(str, len, "key")) return false;
         try {
-            f.pending_key = intern_key(std::string_view(str, len), members_.size() - f.start);
+            hint.key = mde::Key(text);
         } catch (const std::length_error& e) {
             error_ = e.what();
             return false;
         }
+        hint.text = hint.key.view();  // the intern table's copy, valid for the process
+        f.pending_key = hint.key;
         return true;
     }
     bool EndObject(rapidjson::SizeType) {
@@ -329,6 +412,10 @@ private:
     static constexpr size_t INDEX_FROM = 128;
     static constexpr size_t HINT_DEPTHS = 8;
     static constexpr size_t HINT_MEMBERS = 64;
+
+    bool text_ok(const char* str, size_t len, const char* what) {
+        return check_text(str, len, what, stream_.handlers_check_utf8(), error_);
+    }
 
     bool enter() {
         if (stack_.size() >= size_t(MAX_JSON_DEPTH)) {
@@ -396,19 +483,6 @@ private:
         for (size_t j = i + 1; j < stack_.size(); ++j)
             if (!stack_[j].is_object) return stack_[j].start - stack_[i].start;
         return values_.size() - stack_[i].start;
-    }
-
-    // Entries repeat the same keys in the same order: try the key seen at this position last
-    // time before asking the intern table.
-    mde::Key intern_key(std::string_view text, size_t position) {
-        const size_t d = std::min(stack_.size(), HINT_DEPTHS - 1);
-        const size_t p = std::min(position, HINT_MEMBERS - 1);
-        KeyHint& hint = key_hints_[d][p];
-        if (hint.text != text) {
-            hint.key = mde::Key(text);
-            hint.text = hint.key.view();  // the intern table's copy, valid for the process
-        }
-        return hint.key;
     }
 
     Arena& arena_;
@@ -495,7 +569,9 @@ ParseOutcome run_reader(ByteStream& stream, Handler& handler,
                         const std::function<std::optional<char>(size_t)>& byte_at) {
     ParseOutcome out;
     rapidjson::Reader reader;
-    const rapidjson::ParseResult result = reader.Parse<READ_FLAGS>(stream, handler);
+    const rapidjson::ParseResult result = stream.handlers_check_utf8()
+                                              ? reader.Parse<FAST_FLAGS>(stream, handler)
+                                              : reader.Parse<READ_FLAGS>(stream, handler);
     if (result.IsError()) {
         out.offset = result.Offset();
         out.number_too_big = result.Code() == rapidjson::kParseErrorNumberTooBig;
@@ -541,10 +617,7 @@ public:
         return value(false);
     }
     bool String(const char* str, rapidjson::SizeType len, bool) {
-        if (has_surrogate(str, len)) {
-            error_ = "lone surrogate escape in string";
-            return false;
-        }
+        if (!check_text(str, len, "string", stream_.handlers_check_utf8(), error_)) return false;
         return value(false);
     }
     bool StartObject() {
@@ -554,10 +627,7 @@ public:
         return true;
     }
     bool Key(const char* str, rapidjson::SizeType len, bool) {
-        if (has_surrogate(str, len)) {
-            error_ = "lone surrogate escape in key";
-            return false;
-        }
+        if (!check_text(str, len, "key", stream_.handlers_check_utf8(), error_)) return false;
         if (depth_ == 1) {
             key_ = std::string_view(str, len) == "data"       ? TopKey::Data
                    : std::string_view(str, len) == "data_ver" ? TopKey::DataVer
@@ -615,8 +685,9 @@ private:
 
 namespace {
 
-// Reads text into arena; throws ParseError naming line and column.
-Value parse_into(std::string_view text, Arena& arena) {
+// Reads text into arena; throws ParseError naming line and column. Strict: only the reading
+// with the library's UTF-8 check.
+Value parse_into(std::string_view text, Arena& arena, bool strict = false) {
     if (text.starts_with(UTF8_BOM))
         throw ParseError("the text begins with a byte-order mark (BOM), which is not allowed");
     const auto byte_at = [&](size_t at) -> std::optional<char> {
@@ -624,7 +695,12 @@ Value parse_into(std::string_view text, Arena& arena) {
         return std::nullopt;
     };
     ByteStream stream(text);
+    stream.set_handlers_check_utf8(!strict);
     ParseOutcome out = build_value(stream, arena, byte_at);
+    if (!strict && !out.reason.empty() && !out.number_too_big) {
+        ByteStream again(text);
+        out = build_value(again, arena, byte_at);
+    }
     if (out.number_too_big) {
         std::string patched(text);
         const std::vector<ByteStream::Patch> patches = patch_big_numbers(patched);
@@ -643,6 +719,12 @@ Value parse_json(std::string_view text) {
     Arena arena;
     const Value in_arena = parse_into(text, arena);
     return Value(in_arena);  // a copy owns its storage and outlives the arena
+}
+
+Value parse_json_strict(std::string_view text) {
+    Arena arena;
+    const Value in_arena = parse_into(text, arena, true);
+    return Value(in_arena);
 }
 
 Document parse_document(std::string_view text) {
@@ -683,15 +765,26 @@ ParseOutcome read_file(const QString& path, Run run) {
     const qint64 got = file.peek(head, 3);
     if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
         throw ParseError(name + ": the file begins with a byte-order mark (BOM), which is not allowed");
-    ByteStream stream(&file);
-    ParseOutcome out = run(stream, [&](size_t at) -> std::optional<char> {
+    const auto byte_in_file = [&](size_t at) -> std::optional<char> {
         QFile again(path);
         char c = 0;
         if (again.open(QIODevice::ReadOnly) && again.seek(qint64(at)) && again.getChar(&c)) return c;
         return std::nullopt;
-    });
-    if (stream.read_failed())
-        throw IoError(name + ": " + file.errorString().toStdString());
+    };
+    ParseOutcome out;
+    {
+        ByteStream stream(&file);
+        stream.set_handlers_check_utf8(true);
+        out = run(stream, byte_in_file);
+        if (stream.read_failed()) throw IoError(name + ": " + file.errorString().toStdString());
+    }
+    if (!out.reason.empty() && !out.number_too_big) {
+        // A refused text is read again strictly, for the library's own words and place.
+        if (!file.seek(0)) throw IoError(name + ": " + file.errorString().toStdString());
+        ByteStream stream(&file);
+        out = run(stream, byte_in_file);
+        if (stream.read_failed()) throw IoError(name + ": " + file.errorString().toStdString());
+    }
     if (out.number_too_big) {
         // Rare: read the whole file again into memory, with the large numbers patched out.
         QFile whole(path);
