@@ -1,7 +1,8 @@
 // Cost of opening, writing and numbering generated song tables, beside a bare RapidJSON pass.
 //
 // `bench_database --write-file PATH [SONGS]` writes the generated table instead, for the
-// Python comparison and for timing the tool on the same bytes.
+// Python comparison and for timing the tool on the same bytes; `--sax-pass PATH` is the bare
+// read-and-parse process the tool's `check` is measured against.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -139,11 +140,46 @@ int write_file_and_exit(int argc, char** argv) {
 
 }  // namespace
 
+// `--sax-pass FILE`: the yardstick process for the tool's `check`: the whole file read into
+// memory, then one RapidJSON SAX pass with the reader's flags counting the keys, nothing built.
+struct KeyCounter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, KeyCounter> {
+    size_t keys = 0;
+    bool Key(const char*, rapidjson::SizeType, bool) {
+        ++keys;
+        return true;
+    }
+    bool Default() { return true; }
+};
+
+int sax_pass_and_exit(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        std::fprintf(stderr, "%s: cannot open\n", path);
+        return 1;
+    }
+    std::fseek(f, 0, SEEK_END);
+    std::string bytes(size_t(std::ftell(f)), '\0');
+    std::rewind(f);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    bytes.resize(got);
+    rapidjson::Reader reader;
+    rapidjson::StringStream in(bytes.c_str());
+    KeyCounter counter;
+    if (!reader.Parse<SAX_FLAGS>(in, counter)) {
+        std::fprintf(stderr, "%s: refused by RapidJSON\n", path);
+        return 1;
+    }
+    std::printf("keys: %zu\n", counter.keys);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     mde::set_log_sink([](std::string_view) {});
     if (argc >= 3 && std::strcmp(argv[1], "--write-file") == 0)
         return write_file_and_exit(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--sax-pass") == 0) return sax_pass_and_exit(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

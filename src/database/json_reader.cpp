@@ -198,6 +198,13 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
     size_t digit = len > 1 && str[0] == '-' ? 1 : 0;
     while (digit < len && str[digit] >= '0' && str[digit] <= '9') ++digit;
     if (digit == len && len > 0 && str[len - 1] != '-') {
+        const bool negative = str[0] == '-';
+        if (len - negative <= 18) {  // cannot overflow 64 bits
+            std::int64_t n = 0;
+            for (size_t i = negative; i < len; ++i) n = n * 10 + (str[i] - '0');
+            out = Value(negative ? -n : n);
+            return true;
+        }
         std::int64_t n = 0;
         const auto [end, ec] = std::from_chars(str, str + len, n);
         if (ec == std::errc() && end == str + len) out = Value(n);
