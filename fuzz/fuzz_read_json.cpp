@@ -1,7 +1,9 @@
-// Fuzzes the JSON reader; every accepted text must reach a fixed point of the canonical writer.
+// Fuzzes the JSON reader: it agrees with the strict reading, and every accepted text reaches a
+// fixed point of the canonical writer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "database/document.h"
@@ -9,14 +11,31 @@
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
+#include "database/strict_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The usual reading (texts checked by the handlers) and the strict one agree on everything.
+    std::string strict_refusal;
+    mde::Value strict;
+    try {
+        strict = mde::parse_json_strict(text);
+    } catch (const mde::Error& e) {
+        strict_refusal = e.what();
+    }
     mde::Value value;
     try {
         value = mde::parse_json(text);
-    } catch (const mde::Error&) {
+    } catch (const mde::Error& e) {
+        if (e.what() != strict_refusal) {
+            fprintf(stderr, "refused with \"%s\", strictly \"%s\"\n", e.what(), strict_refusal.c_str());
+            abort();
+        }
         return 0;  // refused with a message: fine
+    }
+    if (!strict_refusal.empty() || !(strict == value)) {
+        fprintf(stderr, "accepted, strictly %s\n", strict_refusal.empty() ? "another value" : strict_refusal.c_str());
+        abort();
     }
     // Accepted: writing, reading back and writing again must give the same bytes.
     const std::string first = mde::to_json_text(value);

@@ -2,7 +2,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "database/document.h"
 #include "database/errors.h"
@@ -43,6 +45,14 @@ public:
         newline(depth);
         string(key);
         out_ += ": ";
+        value(v, depth);
+    }
+    // The same with the key already written out as `"key": `.
+    void quoted_member_line(std::string_view quoted_key, const Value& v, size_t depth, bool& first) {
+        if (!first) out_ += ',';
+        first = false;
+        newline(depth);
+        out_ += quoted_key;
         value(v, depth);
     }
 
@@ -163,6 +173,17 @@ const std::array<Key, KEY_ORDER.size()>& known_keys() {
     return keys;
 }
 
+// `"key": ` of each known key by id (they need no escapes): most keys a save writes.
+const std::array<std::string, KEY_ORDER.size() + 1>& quoted_known_keys() {
+    static const auto quoted = [] {
+        std::array<std::string, KEY_ORDER.size() + 1> q;
+        for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+            q[known_key_id(i)] = '"' + std::string(KEY_ORDER[i]) + "\": ";
+        return q;
+    }();
+    return quoted;
+}
+
 // One entry: the known keys in canonical order, then the others in the entry's own order.
 void write_entry(Writer& w, const Object& entry, size_t depth) {
     const auto& known = known_keys();
@@ -172,10 +193,14 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
 
     w.object_begin();
     bool first = true;
+    const auto& quoted = quoted_known_keys();
     if (canonical_prefix) {
-        for (const auto& [k, v] : entry) w.member_line(k.view(), v, depth + 1, first);
+        for (const auto& [k, v] : entry) {
+            if (is_known_key_id(k.id())) w.quoted_member_line(quoted[k.id()], v, depth + 1, first);
+            else w.member_line(k.view(), v, depth + 1, first);
+        }
     } else {
-        for (const Key& k : known) w.member_line(k.view(), *entry.find(k), depth + 1, first);
+        for (const Key& k : known) w.quoted_member_line(quoted[k.id()], *entry.find(k), depth + 1, first);
         for (const auto& [k, v] : entry)
             if (!is_known_key_id(k.id())) w.member_line(k.view(), v, depth + 1, first);
     }

@@ -3,6 +3,8 @@
 
 #include <QStringDecoder>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace mde {
 namespace {
@@ -14,6 +16,21 @@ constexpr std::array<bool, 256> NEEDS_ESCAPE = [] {
     t['"'] = t['\\'] = true;
     return t;
 }();
+
+// Length of the leading part of s that needs no escape, found eight bytes at a time (the bytes
+// below 0x20, the quotation mark and the backslash stop it): most texts are plain.
+size_t plain_prefix(std::string_view s) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+    const auto has_zero_byte = [](std::uint64_t w) { return (w - ONES) & ~w & HIGHS; };
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        const std::uint64_t control = (w - 0x20 * ONES) & ~w & HIGHS;
+        if (control | has_zero_byte(w ^ ('"' * ONES)) | has_zero_byte(w ^ ('\\' * ONES))) break;
+    }
+    return i;
+}
 
 }  // namespace
 
@@ -44,7 +61,7 @@ bool is_blank(QStringView text) {
 void append_json_string(std::string& out, std::string_view s) {
     out += '"';
     size_t run = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (size_t i = plain_prefix(s); i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (!NEEDS_ESCAPE[c]) continue;
         out.append(s.data() + run, i - run);

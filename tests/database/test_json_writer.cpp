@@ -62,6 +62,24 @@ TEST(JsonWriter, EscapesOnlyWhatMustBeEscaped) {
     EXPECT_EQ(json_quote("タブ\tです"), "\"タブ\\tです\"");
 }
 
+// Long texts are passed eight bytes at a time: an escape is found at every place in them.
+TEST(JsonWriter, EscapesAreFoundAtEveryPlaceOfALongText) {
+    const struct {
+        char c;
+        std::string written;
+    } cases[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x01', "\\u0001"},
+                 {'\x1f', "\\u001f"}, {' ', " "}, {'!', "!"}, {'\x7f', "\x7f"}, {'#', "#"}};
+    const std::string plain = "abcdefghijklmnopqrstuvw";
+    for (const auto& c : cases) {
+        for (size_t at = 0; at < plain.size(); ++at) {
+            std::string text = plain;
+            text[at] = c.c;
+            const std::string expected = '"' + plain.substr(0, at) + c.written + plain.substr(at + 1) + '"';
+            EXPECT_EQ(json_quote(text), expected) << int(c.c) << " at " << at;
+        }
+    }
+}
+
 TEST(JsonWriter, LayoutOfNestedAndEmptyContainers) {
     const Value v = parse_json(
         R"({"a": [], "b": {}, "c": [1, [true, null], {"d": "x"}], "e": {"f": {"g": []}}, "h": 12345678901234567890123})");
