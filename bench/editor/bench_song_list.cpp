@@ -1,9 +1,8 @@
-// The song list's cost per search keystroke, its first rebuild after Load, and start-up time.
+// The song list's cost per search keystroke and its first rebuild after Load.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <map>
@@ -62,25 +61,6 @@ void BM_FirstRebuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstRebuild)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// From constructing the window to its first row selected, with the last database reopened by
-// the deferred start-up step; the 200 ms and 100 ms delays are part of it.
-void BM_StartupToFirstRow(benchmark::State& state) {
-    const QString path = songs_file(size_t(state.range(0)));
-    mde::remember_last_json(path);
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        mde::QtDialogs dialogs;
-        mde::App app(dialogs);
-        app.show();
-        while (app.selected_row() != 0 && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (app.selected_row() != 0) state.SkipWithError("the first row was never selected");
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
-}
-BENCHMARK(BM_StartupToFirstRow)->Arg(2000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
