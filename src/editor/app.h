@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "database/arena.h"
 #include "database/json_value.h"
 #include "editor/bms_drop.h"
 #include "editor/form_fields.h"
@@ -98,8 +97,7 @@ public:
 
     // ---- State ----
     QString json_path;  // empty: no file yet
-    // Storage of the loaded document that data_ver and the entries not yet edited borrow.
-    std::shared_ptr<const Arena> document_arena;
+    // May borrow from the song table's arena (a data version that is an array or object).
     Value data_ver = Value(32);
     // The entries, their list cache and dirty marks; every change goes through its mutators.
     SongTable& song_table() { return song_table_; }

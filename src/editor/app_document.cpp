@@ -53,10 +53,9 @@ void App::load_json(const QString& path) {
     Document doc = read_json(path);
     refuse_unusable_entries(path, doc.entries);
     json_path = path;
-    // The previous document's storage stays until nothing borrows from it any more.
-    const std::shared_ptr<const Arena> previous = std::exchange(document_arena, doc.arena);
+    // The data version may borrow from the new document's arena, which the table keeps.
     data_ver = std::move(doc.data_ver);
-    song_table_.replace_all(std::move(doc.entries));
+    song_table_.replace_all(std::move(doc.entries), std::move(doc.arena));
     // The positions now belong to another document: the form must not be written into them.
     _current_index.reset();
     refresh_list();

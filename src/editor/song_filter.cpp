@@ -1,4 +1,4 @@
-// The song list's filter and sort: cached lower-case haystacks, song numbers and presorted orders.
+// The song list's filter and sort: song numbers, packed lower-case search texts, presorted orders.
 #include "editor/song_filter.h"
 
 #include <algorithm>
@@ -50,11 +50,20 @@ size_t key_index_of(std::string_view sort_key) {
     return size_t(it - SORT_KEYS.begin());
 }
 
-std::string utf8_key(const Value& entry, std::string_view key) {
-    const Value* v = entry.as_object().find(key);
+const Key& key_of(Field field) {
+    static const Key title("title");
+    static const Key artist("artist");
+    return field == Field::Title ? title : artist;
+}
+
+// The UTF-8 text an entry sorts by (byte order is code point order): a stored text as it is,
+// without a copy; any other value as the list shows it, made in scratch.
+std::string_view sort_text(const Object& entry, Field field, std::string& scratch) {
+    const Value* v = entry.find(key_of(field));
     if (!v) return {};
-    if (v->is_string()) return std::string(v->as_string());
-    return value_text(*v).toStdString();
+    if (v->is_string()) return v->as_string();
+    scratch = value_text(*v).toStdString();
+    return scratch;
 }
 
 }  // namespace
@@ -62,8 +71,13 @@ std::string utf8_key(const Value& entry, std::string_view key) {
 SongFilter::SongFilter(const std::vector<Value>& entries) : entries_(entries) { reset(); }
 
 void SongFilter::reset() {
-    slots_.assign(entries_.size(), Slot{});
+    spans_.assign(entries_.size(), Span{});
+    numbers_.assign(entries_.size(), 0);
     numbers_ready_ = 0;
+    // The search texts are made again when a keyword is next typed; until then they take
+    // no memory.
+    std::vector<char16_t>().swap(haystack_text_);
+    haystack_live_ = 0;
     drop_orders();
 }
 
@@ -71,31 +85,60 @@ void SongFilter::drop_orders() {
     for (auto& order : orders_) order.reset();
 }
 
-SongFilter::Slot& SongFilter::texts(size_t pos) {
-    Slot& slot = slots_[pos];
-    if (slot.texts_ready) return slot;
+const Object& SongFilter::object_at(size_t pos) const {
     const Value& entry = entries_[pos];
     if (!entry.is_object())
         throw FormatError("entry " + std::to_string(pos + 1) + " of the song table is not an object");
-    slot.title = member_text(entry, "title");
-    slot.haystack = (member_text(entry, "song_id") + u' ' + slot.title + u' ' +
-                     member_text(entry, "artist"))
-                        .toLower();
-    slot.title_key = utf8_key(entry, "title");
-    slot.artist_key = utf8_key(entry, "artist");
-    slot.texts_ready = true;
-    return slot;
+    return entry.as_object();
+}
+
+QStringView SongFilter::haystack(size_t pos) {
+    Span& span = spans_[pos];
+    if (!span.haystack_ready) {
+        const Value& entry = entries_[pos];
+        object_at(pos);
+        const QString text = (member_text(entry, "song_id") + u' ' + member_text(entry, "title") +
+                              u' ' + member_text(entry, "artist"))
+                                 .toLower();
+        // Edits abandon old texts; once they outweigh the live ones the buffer is packed, so
+        // it never holds more than twice what the entries need.
+        if (haystack_text_.size() - haystack_live_ > haystack_live_) compact_haystacks();
+        span.start = haystack_text_.size();
+        span.length = std::uint32_t(text.size());
+        span.haystack_ready = true;
+        haystack_text_.insert(haystack_text_.end(), text.utf16(), text.utf16() + text.size());
+        haystack_live_ += span.length;
+    }
+    return QStringView(haystack_text_.data() + span.start, qsizetype(span.length));
+}
+
+void SongFilter::compact_haystacks() {
+    std::vector<char16_t> packed;
+    packed.reserve(haystack_live_ + haystack_live_ / 8);
+    for (Span& span : spans_) {
+        if (!span.haystack_ready) continue;
+        const auto from = haystack_text_.begin() + std::ptrdiff_t(span.start);
+        span.start = packed.size();
+        packed.insert(packed.end(), from, from + span.length);
+    }
+    haystack_text_ = std::move(packed);
+}
+
+void SongFilter::forget(size_t pos) {
+    Span& span = spans_[pos];
+    if (span.number_ready) --numbers_ready_;
+    if (span.haystack_ready) haystack_live_ -= span.length;
+    span = Span{};
 }
 
 std::int64_t SongFilter::song_number(size_t pos) {
-    Slot& slot = slots_[pos];
-    if (slot.number_ready) return slot.number;
-    if (!entries_[pos].is_object())
-        throw FormatError("entry " + std::to_string(pos + 1) + " of the song table is not an object");
-    slot.number = entry_song_id(entries_[pos], 0);
-    slot.number_ready = true;
+    Span& span = spans_[pos];
+    if (span.number_ready) return numbers_[pos];
+    object_at(pos);
+    numbers_[pos] = entry_song_id(entries_[pos], 0);
+    span.number_ready = true;
     ++numbers_ready_;
-    return slot.number;
+    return numbers_[pos];
 }
 
 bool SongFilter::try_number(size_t pos) {
@@ -107,48 +150,41 @@ bool SongFilter::try_number(size_t pos) {
     }
 }
 
-const QString& SongFilter::title(size_t pos) { return texts(pos).title; }
-
-namespace {
+QString SongFilter::title(size_t pos) const {
+    object_at(pos);
+    return member_text(entries_[pos], "title");
+}
 
 // A total order (sort value, then position): sorting by it equals a stable sort by the value,
 // ascending or descending, and lets one entry be moved by binary search.
-template <class Slots>
-bool ordered_before(const Slots& slots, std::uint32_t a, std::uint32_t b, KeySpec spec) {
+bool SongFilter::ordered_before(std::uint32_t a, std::uint32_t b, size_t key_index) const {
+    const KeySpec spec = spec_of(key_index);
     int c = 0;
-    const auto& sa = slots[a];
-    const auto& sb = slots[b];
-    switch (spec.field) {
-        case Field::SongId:
-            c = sa.number < sb.number ? -1 : (sa.number > sb.number ? 1 : 0);
-            break;
-        case Field::Title:
-            c = sa.title_key.compare(sb.title_key);
-            break;
-        case Field::Artist:
-            c = sa.artist_key.compare(sb.artist_key);
-            break;
+    if (spec.field == Field::SongId) {
+        const std::int64_t na = numbers_[a], nb = numbers_[b];
+        c = na < nb ? -1 : (na > nb ? 1 : 0);
+    } else {
+        std::string scratch_a, scratch_b;
+        c = sort_text(object_at(a), spec.field, scratch_a)
+                .compare(sort_text(object_at(b), spec.field, scratch_b));
     }
     if (c != 0) return spec.descending ? c > 0 : c < 0;
     return a < b;
 }
 
-}  // namespace
-
 void SongFilter::sort_positions(std::vector<std::uint32_t>& positions, size_t key_index) {
-    const KeySpec spec = spec_of(key_index);
     std::sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return ordered_before(slots_, a, b, spec);
+        return ordered_before(a, b, key_index);
     });
 }
 
 const std::vector<std::uint32_t>* SongFilter::presorted(size_t key_index) {
     if (orders_[key_index]) return &*orders_[key_index];
-    const KeySpec spec = spec_of(key_index);
+    const bool by_number = spec_of(key_index).field == Field::SongId;
     const size_t n = entries_.size();
     for (size_t pos = 0; pos < n; ++pos) {
-        texts(pos);
-        if (spec.field == Field::SongId && !try_number(pos)) return nullptr;
+        if (!by_number) object_at(pos);
+        else if (!try_number(pos)) return nullptr;
     }
     std::vector<std::uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
@@ -159,10 +195,10 @@ const std::vector<std::uint32_t>* SongFilter::presorted(size_t key_index) {
 
 std::vector<size_t> SongFilter::rebuild(QStringView search, std::string_view sort_key) {
     const size_t key_index = key_index_of(sort_key);
-    if (slots_.size() != entries_.size()) reset();
+    if (spans_.size() != entries_.size()) reset();
     const QString keyword = trimmed(search).toLower();
     const auto matches = [&](size_t pos) {
-        return keyword.isEmpty() || texts(pos).haystack.contains(keyword);
+        return keyword.isEmpty() || haystack(pos).contains(keyword);
     };
 
     std::vector<size_t> rows;
@@ -171,14 +207,14 @@ std::vector<size_t> SongFilter::rebuild(QStringView search, std::string_view sor
         if (keyword.isEmpty()) {
             rows.assign(order->begin(), order->end());
         } else {
-            // Match in stored order (the haystacks lie in memory that way), then walk the
+            // Match in stored order (the search texts lie in memory that way), then walk the
             // presorted order over the small table of results.
             matched_.assign(entries_.size(), 0);
             for (size_t pos = 0; pos < entries_.size(); ++pos) matched_[pos] = matches(pos);
             for (std::uint32_t pos : *order)
                 if (matched_[pos]) rows.push_back(pos);
         }
-        if (numbers_ready_ != slots_.size())
+        if (numbers_ready_ != spans_.size())
             for (size_t pos : rows) song_number(pos);
         return rows;
     }
@@ -195,19 +231,17 @@ std::vector<size_t> SongFilter::rebuild(QStringView search, std::string_view sor
 }
 
 void SongFilter::entry_changed(size_t pos) {
-    if (slots_[pos].number_ready) --numbers_ready_;
-    slots_[pos] = Slot{};
+    forget(pos);
     // Move the entry within each presorted order instead of sorting everything again: a
     // write-back happens on every row selection.
     for (size_t k = 0; k < orders_.size(); ++k) {
         auto& order = orders_[k];
         if (!order) continue;
-        const KeySpec spec = spec_of(k);
         auto it = std::find(order->begin(), order->end(), std::uint32_t(pos));
         if (it != order->end()) order->erase(it);
         try {
-            texts(pos);
-            if (spec.field == Field::SongId && !try_number(pos)) {
+            object_at(pos);
+            if (spec_of(k).field == Field::SongId && !try_number(pos)) {
                 order.reset();
                 continue;
             }
@@ -217,14 +251,15 @@ void SongFilter::entry_changed(size_t pos) {
         }
         auto at = std::lower_bound(order->begin(), order->end(), std::uint32_t(pos),
                                    [&](std::uint32_t a, std::uint32_t b) {
-                                       return ordered_before(slots_, a, b, spec);
+                                       return ordered_before(a, b, k);
                                    });
         order->insert(at, std::uint32_t(pos));
     }
 }
 
 void SongFilter::entry_inserted(size_t pos) {
-    slots_.insert(slots_.begin() + std::ptrdiff_t(pos), Slot{});
+    spans_.insert(spans_.begin() + std::ptrdiff_t(pos), Span{});
+    numbers_.insert(numbers_.begin() + std::ptrdiff_t(pos), 0);
     const bool appended = pos + 1 == entries_.size();
     if (!appended) {
         drop_orders();
@@ -237,8 +272,9 @@ void SongFilter::entry_inserted(size_t pos) {
 }
 
 void SongFilter::entry_removed(size_t pos) {
-    if (slots_[pos].number_ready) --numbers_ready_;
-    slots_.erase(slots_.begin() + std::ptrdiff_t(pos));
+    forget(pos);
+    spans_.erase(spans_.begin() + std::ptrdiff_t(pos));
+    numbers_.erase(numbers_.begin() + std::ptrdiff_t(pos));
     for (auto& order : orders_) {
         if (!order) continue;
         std::erase(*order, std::uint32_t(pos));

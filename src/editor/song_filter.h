@@ -1,4 +1,4 @@
-// The song list's filter and sort over the entries, with the per-entry texts it needs cached.
+// The song list's filter and sort over the entries, with the little per-entry state it caches.
 #pragma once
 
 #include <QString>
@@ -25,17 +25,17 @@ QString value_text(const Value& value);
 // The text of an entry's member, empty when the entry lacks it.
 QString member_text(const Value& entry, std::string_view key);
 
-// Works on a vector owned by the window. The cache is only as true as the notifications the
-// owner sends: every change of an entry, every insertion, removal or reordering must be told.
+// Filters and sorts a vector of entries it does not own. The cache is only as true as the
+// notifications it gets, so only SongTable, which owns the entries, may send them; anyone may
+// build a filter over a vector to read it.
+//
+// What is cached stays small beside the document: a song number and a span per entry, the
+// presorted orders asked for (four bytes per entry each), and the lower-cased search texts,
+// made only once a keyword is typed and packed into one buffer. Titles and artists are read
+// from the entries themselves, for the rows on screen and for sorting.
 class SongFilter {
 public:
     explicit SongFilter(const std::vector<Value>& entries);
-
-    // Everything may have changed (Load, reordering).
-    void reset();
-    void entry_changed(size_t pos);
-    void entry_inserted(size_t pos);
-    void entry_removed(size_t pos);
 
     // Positions of the entries whose "id title artist" text holds the search keyword (trimmed,
     // lower case), ordered by sort_key, stable in both directions. Every listed entry's song
@@ -46,33 +46,49 @@ public:
 
     // The song number (missing = 0); throws ConversionError.
     std::int64_t song_number(size_t pos);
-    // The title as the list shows it.
-    const QString& title(size_t pos);
+    // The title as the list shows it; throws FormatError for an entry that is not an object.
+    QString title(size_t pos) const;
     // Number of entries the cache knows of.
-    size_t size() const { return slots_.size(); }
+    size_t size() const { return spans_.size(); }
 
 private:
-    struct Slot {
-        bool texts_ready = false;
+    friend class SongTable;
+
+    // Everything may have changed (Load, reordering).
+    void reset();
+    void entry_changed(size_t pos);
+    void entry_inserted(size_t pos);
+    void entry_removed(size_t pos);
+
+    // Where an entry's search text lies in haystack_text_, and what is known of the entry.
+    struct Span {
+        size_t start = 0;
+        std::uint32_t length = 0;
+        bool haystack_ready = false;
         bool number_ready = false;
-        std::int64_t number = 0;
-        QString haystack;          // lower-cased "id title artist"
-        QString title;             // as shown in the row
-        std::string title_key;     // UTF-8: byte order is code point order
-        std::string artist_key;
     };
-    Slot& texts(size_t pos);
+    const Object& object_at(size_t pos) const;
+    // The lower-cased "id title artist" text, made on first use.
+    QStringView haystack(size_t pos);
     // Converts and caches the song number like song_number(); false where it does not convert.
     bool try_number(size_t pos);
+    bool ordered_before(std::uint32_t a, std::uint32_t b, size_t key_index) const;
     // The entries ordered by one sort key, built on demand; nullopt when some song number
     // fails, so the caller falls back to sorting only the listed entries.
     const std::vector<std::uint32_t>* presorted(size_t key_index);
     void sort_positions(std::vector<std::uint32_t>& positions, size_t key_index);
     void drop_orders();
+    void forget(size_t pos);
+    void compact_haystacks();
 
     const std::vector<Value>& entries_;
-    std::vector<Slot> slots_;
-    size_t numbers_ready_ = 0;  // slots whose song number is converted
+    std::vector<Span> spans_;
+    std::vector<std::int64_t> numbers_;  // valid where the span says number_ready
+    size_t numbers_ready_ = 0;
+    // The search texts of all entries, one after another; a changed entry's new text goes to
+    // the end and its old one is abandoned until the buffer is compacted.
+    std::vector<char16_t> haystack_text_;
+    size_t haystack_live_ = 0;  // characters of haystack_text_ that spans still point at
     std::vector<std::uint8_t> matched_;  // per entry, reused by every rebuild
     std::array<std::optional<std::vector<std::uint32_t>>, SORT_KEYS.size()> orders_;
 };

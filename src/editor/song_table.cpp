@@ -11,8 +11,9 @@ namespace mde {
 
 SongTable::SongTable(QObject* parent) : QObject(parent), filter_(entries_) {}
 
-void SongTable::replace_all(std::vector<Value> entries) {
+void SongTable::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {
     entries_ = std::move(entries);
+    arena_ = std::move(arena);
     filter_.reset();
 }
 
@@ -52,7 +53,9 @@ std::vector<size_t> SongTable::sort_by_song_id() {
         moved_to[keys[to].second] = to;
         sorted.push_back(std::move(entries_[keys[to].second]));
     }
-    replace_all(std::move(sorted));
+    // The same document reordered: its arena stays.
+    entries_ = std::move(sorted);
+    filter_.reset();
     return moved_to;
 }
 

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
 
+#include "database/arena.h"
 #include "database/json_value.h"
 #include "editor/song_filter.h"
 
@@ -22,8 +24,8 @@ struct SaveOneResult {
 };
 
 // The only owner of the entries: every change goes through a mutator here, so the list cache
-// never sees an entry it was not told of. Dirty marks are kept per song number and survive
-// Load. Changes in place are signalled so the list repaints only the rows concerned; after
+// never sees an entry it was not told of. It also owns the loaded document's arena, which the
+// entries not yet edited point into. Dirty marks are kept per song number and survive Load. Changes in place are signalled so the list repaints only the rows concerned; after
 // the others (replace all, append, erase, sort) the owner of the rows sets new ones.
 class SongTable : public QObject {
     Q_OBJECT
@@ -37,7 +39,11 @@ public:
     bool empty() const { return entries_.empty(); }
 
     // ---- Mutators ----
-    void replace_all(std::vector<Value> entries);  // Load
+    // Load: the entries and the arena their storage is in (none for owned entries). The old
+    // entries go before the old arena.
+    void replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena = nullptr);
+    // Storage of the loaded document; values read with it (the data version) may borrow from it.
+    const std::shared_ptr<const Arena>& arena() const { return arena_; }
     void replace(size_t pos, Value entry);
     // The stored entry at pos with the form's record merged in (hidden and unknown keys kept).
     void write_back(size_t pos, const Object& record);
@@ -61,7 +67,7 @@ public:
         return filter_.rebuild(search, sort_key);
     }
     std::int64_t song_number(size_t pos) { return filter_.song_number(pos); }
-    const QString& title(size_t pos) { return filter_.title(pos); }
+    QString title(size_t pos) const { return filter_.title(pos); }
 
     // ---- Dirty marks ----
     const std::set<std::int64_t>& dirty_flags() const { return dirty_flags_; }
@@ -77,6 +83,8 @@ Q_SIGNALS:
     void dirty_marks_cleared();
 
 private:
+    // Declared first: it outlives the entries that point into it.
+    std::shared_ptr<const Arena> arena_;
     // Declared before the filter, which keeps a reference to it.
     std::vector<Value> entries_;
     SongFilter filter_;

@@ -6,6 +6,7 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "editor/song_filter.h"
+#include "editor/song_table.h"
 #include "support/app_fixture.h"
 
 namespace mde {
@@ -87,6 +88,18 @@ TEST(SongFilter, TextsCompareByCodePoint) {
     EXPECT_EQ(run(entries, "", "title_desc"), (std::vector<size_t>{1, 2, 6, 0, 5, 4, 3}));
 }
 
+TEST(SongFilter, OtherValuesSortByTheTextTheListShows) {
+    const std::vector<Value> entries = {
+        bare({{"song_id", Value(1)}, {"title", Value(12)}, {"artist", Value("b")}}),
+        bare({{"song_id", Value(2)}, {"title", Value("2")}, {"artist", Value(Array{})}}),
+        bare({{"song_id", Value(3)}, {"artist", Value(nullptr)}}),
+        bare({{"song_id", Value(4)}, {"title", Value(Array{Value(1)})}, {"artist", Value("a")}}),
+    };
+    // "" < "12" < "2" < "[1]" by code point; "[]" < "a" < "b" < "null".
+    EXPECT_EQ(run(entries, "", "title_asc"), (std::vector<size_t>{2, 0, 1, 3}));
+    EXPECT_EQ(run(entries, "", "artist_desc"), (std::vector<size_t>{2, 0, 3, 1}));
+}
+
 TEST(SongFilter, OnlyListedSongNumbersAreConverted) {
     const std::vector<Value> entries = {song(1000, "good"), bare({{"song_id", Value("x")},
                                                                    {"title", Value("bad")}})};
@@ -110,32 +123,28 @@ TEST(SongFilter, NumbersFollowTheSongIdRule) {
     EXPECT_EQ(filter.title(1), QStringLiteral("no id"));
 }
 
-// Random edits told to one filter must give the rows a fresh filter computes.
+// Random edits made through the table's mutators must give the rows a fresh filter computes.
 TEST(SongFilter, CacheFollowsEveryChange) {
     std::mt19937 rng(7);
-    std::vector<Value> entries;
+    std::vector<Value> start;
     for (int i = 0; i < 40; ++i)
-        entries.push_back(song(1000 + int(rng() % 10), word('t', rng() % 7),
-                               word('a', rng() % 5)));
-    SongFilter cached(entries);
+        start.push_back(song(1000 + int(rng() % 10), word('t', rng() % 7), word('a', rng() % 5)));
+    SongTable cached;
+    cached.replace_all(std::move(start));
     const QString searches[] = {"", "t1", "100", "a2"};
     for (int step = 0; step < 300; ++step) {
         const int action = int(rng() % 3);
-        if (action == 0 && !entries.empty()) {
-            const size_t pos = rng() % entries.size();
-            entries[pos] = song(1000 + int(rng() % 10), word('t', rng() % 7));
-            cached.entry_changed(pos);
+        if (action == 0 && !cached.empty()) {
+            const size_t pos = rng() % cached.size();
+            cached.replace(pos, song(1000 + int(rng() % 10), word('t', rng() % 7)));
         } else if (action == 1) {
-            entries.push_back(song(1000 + int(rng() % 10), word('t', rng() % 7)));
-            cached.entry_inserted(entries.size() - 1);
-        } else if (!entries.empty()) {
-            const size_t pos = rng() % entries.size();
-            entries.erase(entries.begin() + std::ptrdiff_t(pos));
-            cached.entry_removed(pos);
+            cached.append(song(1000 + int(rng() % 10), word('t', rng() % 7)));
+        } else if (!cached.empty()) {
+            cached.erase(rng() % cached.size());
         }
         const std::string_view key = SORT_KEYS[rng() % SORT_KEYS.size()];
         const QString& search = searches[rng() % 4];
-        SongFilter fresh(entries);
+        SongFilter fresh(cached.entries());
         ASSERT_EQ(cached.rebuild(search, key), fresh.rebuild(search, key))
             << "step " << step << " key " << key;
     }
