@@ -283,4 +283,18 @@ void SongFilter::entry_removed(size_t pos) {
     }
 }
 
+void SongFilter::entries_reordered(const std::vector<size_t>& moved_to) {
+    // Numbers and search texts go with their entries; the texts stay where they lie.
+    std::vector<Span> spans(spans_.size());
+    std::vector<std::int64_t> numbers(numbers_.size());
+    for (size_t old = 0; old < moved_to.size(); ++old) {
+        spans[moved_to[old]] = spans_[old];
+        numbers[moved_to[old]] = numbers_[old];
+    }
+    spans_ = std::move(spans);
+    numbers_ = std::move(numbers);
+    // Equal sort values are ordered by position, and the positions have changed.
+    drop_orders();
+}
+
 }  // namespace mde

@@ -59,6 +59,8 @@ private:
     void entry_changed(size_t pos);
     void entry_inserted(size_t pos);
     void entry_removed(size_t pos);
+    // The entries were permuted: the entry at old position i now stands at moved_to[i].
+    void entries_reordered(const std::vector<size_t>& moved_to);
 
     // Where an entry's search text lies in haystack_text_, and what is known of the entry.
     struct Span {

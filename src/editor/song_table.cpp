@@ -53,9 +53,9 @@ std::vector<size_t> SongTable::sort_by_song_id() {
         moved_to[keys[to].second] = to;
         sorted.push_back(std::move(entries_[keys[to].second]));
     }
-    // The same document reordered: its arena stays.
+    // The same document reordered: its arena stays, and so does what the cache knows.
     entries_ = std::move(sorted);
-    filter_.reset();
+    filter_.entries_reordered(moved_to);
     return moved_to;
 }
 
