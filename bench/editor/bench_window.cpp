@@ -31,7 +31,8 @@ QString songs_file(size_t songs) {
     static std::map<size_t, QString> files;
     auto it = files.find(songs);
     if (it != files.end()) return it->second;
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("songs_%1.json").arg(songs));
+    const QString path =
+        QDir::current().absoluteFilePath(QStringLiteral("songs_%1.json").arg(songs));
     mde::bench::write_songs_file(path, songs);
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -68,7 +69,8 @@ void BM_ResidentAfterLoad(benchmark::State& state) {
         clock.start();
         mde::App app(dialogs);
         const double empty_window = resident_bytes();
-        if (!wait_for_first_row(app, clock)) state.SkipWithError("the first row was never selected");
+        if (!wait_for_first_row(app, clock))
+            state.SkipWithError("the first row was never selected");
         const double loaded = resident_bytes();
         state.counters["resident_MiB"] = loaded / (1 << 20);
         state.counters["resident_per_file"] = loaded / file_size;
@@ -87,7 +89,8 @@ void BM_StartupToFirstRow(benchmark::State& state) {
         clock.start();
         mde::QtDialogs dialogs;
         mde::App app(dialogs);
-        if (!wait_for_first_row(app, clock)) state.SkipWithError("the first row was never selected");
+        if (!wait_for_first_row(app, clock))
+            state.SkipWithError("the first row was never selected");
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }

@@ -37,7 +37,7 @@ struct KeySpec {
 
 KeySpec spec_of(size_t key_index) {
     static constexpr KeySpec specs[] = {
-        {Field::SongId, false}, {Field::SongId, true}, {Field::Title, false},
+        {Field::SongId, false}, {Field::SongId, true},  {Field::Title, false},
         {Field::Title, true},   {Field::Artist, false}, {Field::Artist, true},
     };
     return specs[key_index];
@@ -88,7 +88,8 @@ void SongFilter::drop_orders() {
 const Object& SongFilter::object_at(size_t pos) const {
     const Value& entry = entries_[pos];
     if (!entry.is_object())
-        throw FormatError("entry " + std::to_string(pos + 1) + " of the song table is not an object");
+        throw FormatError("entry " + std::to_string(pos + 1) +
+                          " of the song table is not an object");
     return entry.as_object();
 }
 
@@ -173,9 +174,8 @@ bool SongFilter::ordered_before(std::uint32_t a, std::uint32_t b, size_t key_ind
 }
 
 void SongFilter::sort_positions(std::vector<std::uint32_t>& positions, size_t key_index) {
-    std::sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return ordered_before(a, b, key_index);
-    });
+    std::sort(positions.begin(), positions.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ordered_before(a, b, key_index); });
 }
 
 const std::vector<std::uint32_t>* SongFilter::presorted(size_t key_index) {
@@ -183,8 +183,10 @@ const std::vector<std::uint32_t>* SongFilter::presorted(size_t key_index) {
     const bool by_number = spec_of(key_index).field == Field::SongId;
     const size_t n = entries_.size();
     for (size_t pos = 0; pos < n; ++pos) {
-        if (!by_number) object_at(pos);
-        else if (!try_number(pos)) return nullptr;
+        if (!by_number)
+            object_at(pos);
+        else if (!try_number(pos))
+            return nullptr;
     }
     std::vector<std::uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
@@ -249,10 +251,9 @@ void SongFilter::entry_changed(size_t pos) {
             order.reset();
             continue;
         }
-        auto at = std::lower_bound(order->begin(), order->end(), std::uint32_t(pos),
-                                   [&](std::uint32_t a, std::uint32_t b) {
-                                       return ordered_before(a, b, k);
-                                   });
+        auto at = std::lower_bound(
+            order->begin(), order->end(), std::uint32_t(pos),
+            [&](std::uint32_t a, std::uint32_t b) { return ordered_before(a, b, k); });
         order->insert(at, std::uint32_t(pos));
     }
 }

@@ -90,7 +90,8 @@ private:
     // The search texts of all entries, one after another; a changed entry's new text goes to
     // the end and its old one is abandoned until the buffer is compacted.
     std::vector<char16_t> haystack_text_;
-    size_t haystack_live_ = 0;  // characters of haystack_text_ that spans still point at
+    // Characters of haystack_text_ that spans still point at.
+    size_t haystack_live_ = 0;
     std::vector<std::uint8_t> matched_;  // per entry, reused by every rebuild
     std::array<std::optional<std::vector<std::uint32_t>>, SORT_KEYS.size()> orders_;
 };

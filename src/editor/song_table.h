@@ -25,8 +25,9 @@ struct SaveOneResult {
 
 // The only owner of the entries: every change goes through a mutator here, so the list cache
 // never sees an entry it was not told of. It also owns the loaded document's arena, which the
-// entries not yet edited point into. Dirty marks are kept per song number and survive Load. Changes in place are signalled so the list repaints only the rows concerned; after
-// the others (replace all, append, erase, sort) the owner of the rows sets new ones.
+// entries not yet edited point into. Dirty marks are kept per song number and survive Load.
+// Changes in place are signalled so the list repaints only the rows concerned; after the others
+// (replace all, append, erase, sort) the owner of the rows sets new ones.
 class SongTable : public QObject {
     Q_OBJECT
 
