@@ -11,7 +11,7 @@
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
-#include "database/strict_reading.h"
+#include "database/reference_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string strict_refusal;
     mde::Value strict;
     try {
-        strict = mde::parse_json_strict(text);
+        strict = mde::reference::parse_json_library_checked(text);
     } catch (const mde::Error& e) {
         strict_refusal = e.what();
     }

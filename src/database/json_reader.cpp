@@ -17,7 +17,8 @@
 #include "database/errors.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
-#include "database/strict_reading.h"
+#include "database/reference_reader.h"
+#include "database/strict_reader.h"
 #include "database/utf8_check.h"
 
 #define RAPIDJSON_HAS_STDSTRING 1
@@ -330,14 +331,15 @@ bool check_text(const char* str, size_t len, const char* what, bool check_utf8, 
 // the arena in one piece, so every array and object is contiguous and allocated once.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
-    Builder(Arena& arena, ByteStream& stream, const DuplicateKeyHandler* on_duplicate_key = nullptr)
+    // stream: the RapidJSON reader's, for the numbers it cannot take; none for the strict reader.
+    Builder(Arena& arena, ByteStream* stream, const DuplicateKeyHandler* on_duplicate_key = nullptr)
         : arena_(arena), stream_(stream), on_duplicate_key_(on_duplicate_key) {}
 
     bool Null() { return add(Value()); }
     bool Bool(bool b) { return add(Value(b)); }
     bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
         Value v;
-        const std::string_view text = stream_.number_text(str, len);
+        const std::string_view text = stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
         if (!number_value(text.data(), text.size(), arena_, v, error_)) return false;
         return add(std::move(v));
     }
@@ -493,7 +495,7 @@ private:
     }
 
     Arena& arena_;
-    ByteStream& stream_;
+    ByteStream* stream_;
     const DuplicateKeyHandler* on_duplicate_key_;
     std::vector<Frame> stack_;
     std::vector<Value> values_;
@@ -507,25 +509,26 @@ private:
     KeyHint key_hints_[HINT_DEPTHS][HINT_MEMBERS];
 };
 
-const char* reason_for(rapidjson::ParseErrorCode code) {
+ReadFault fault_of(rapidjson::ParseErrorCode code) {
     using namespace rapidjson;
     switch (code) {
-        case kParseErrorDocumentEmpty: return "the document is empty";
-        case kParseErrorDocumentRootNotSingular: return "unexpected text after the JSON value";
-        case kParseErrorValueInvalid: return "invalid value";
-        case kParseErrorObjectMissName: return "missing a member name in an object";
-        case kParseErrorObjectMissColon: return "missing a colon after a member name";
-        case kParseErrorObjectMissCommaOrCurlyBracket: return "missing a comma or '}' in an object";
-        case kParseErrorArrayMissCommaOrSquareBracket: return "missing a comma or ']' in an array";
-        case kParseErrorStringUnicodeEscapeInvalidHex: return "invalid hex digits in a \\u escape";
-        case kParseErrorStringUnicodeSurrogateInvalid: return "invalid surrogate pair in a \\u escape";
-        case kParseErrorStringEscapeInvalid: return "invalid escape in a string";
-        case kParseErrorStringMissQuotationMark: return "missing closing quotation mark of a string";
-        case kParseErrorStringInvalidEncoding: return "invalid UTF-8";
-        case kParseErrorNumberTooBig: return "number too large for a double";
-        case kParseErrorNumberMissFraction: return "missing digits after the decimal point";
-        case kParseErrorNumberMissExponent: return "missing digits in the exponent";
-        default: return "syntax error";
+        case kParseErrorDocumentEmpty: return ReadFault::DocumentEmpty;
+        case kParseErrorDocumentRootNotSingular: return ReadFault::RootNotSingular;
+        case kParseErrorValueInvalid: return ReadFault::ValueInvalid;
+        case kParseErrorObjectMissName: return ReadFault::ObjectMissName;
+        case kParseErrorObjectMissColon: return ReadFault::ObjectMissColon;
+        case kParseErrorObjectMissCommaOrCurlyBracket: return ReadFault::ObjectMissCommaOrCurlyBracket;
+        case kParseErrorArrayMissCommaOrSquareBracket: return ReadFault::ArrayMissCommaOrSquareBracket;
+        case kParseErrorStringUnicodeEscapeInvalidHex: return ReadFault::UnicodeEscapeInvalidHex;
+        case kParseErrorStringUnicodeSurrogateInvalid: return ReadFault::UnicodeSurrogateInvalid;
+        case kParseErrorStringEscapeInvalid: return ReadFault::EscapeInvalid;
+        case kParseErrorStringMissQuotationMark: return ReadFault::MissQuotationMark;
+        case kParseErrorStringInvalidEncoding: return ReadFault::InvalidEncoding;
+        case kParseErrorNumberTooBig: return ReadFault::NumberTooBig;
+        case kParseErrorNumberMissFraction: return ReadFault::NumberMissFraction;
+        case kParseErrorNumberMissExponent: return ReadFault::NumberMissExponent;
+        case kParseErrorTermination: return ReadFault::Handler;
+        default: return ReadFault::Syntax;
     }
 }
 
@@ -544,21 +547,23 @@ std::string position_text(std::string_view prefix) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// What went wrong at offset, worded for the user; the byte there tells a raw control
-// character or a NUL from other escape trouble.
-std::string describe(rapidjson::ParseErrorCode code, const std::string& handler_error, char at_offset,
-                     bool at_offset_known) {
-    if (code == rapidjson::kParseErrorTermination && !handler_error.empty()) return handler_error;
-    if (at_offset_known) {
-        const unsigned char c = static_cast<unsigned char>(at_offset);
-        if (c < 0x20 && (code == rapidjson::kParseErrorStringEscapeInvalid ||
-                         code == rapidjson::kParseErrorStringMissQuotationMark)) {
+// What went wrong at offset, worded for the user; the byte there (none past the end) tells a
+// raw control character or a NUL from other escape trouble, and a text cut short.
+std::string describe(ReadFault fault, const std::string& handler_error, std::optional<char> at_offset,
+                     bool is_file) {
+    if (fault == ReadFault::Handler && !handler_error.empty()) return handler_error;
+    if (at_offset) {
+        const unsigned char c = static_cast<unsigned char>(*at_offset);
+        if (c < 0x20 && (fault == ReadFault::EscapeInvalid || fault == ReadFault::MissQuotationMark)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "control character U+%04X inside a string", c);
             return buf;
         }
+    } else if (fault != ReadFault::DocumentEmpty && fault != ReadFault::Handler) {
+        // Whatever the reader expected next, a text that stops there was cut short.
+        return std::string("the ") + (is_file ? "file" : "text") + " ends before the JSON text is complete";
     }
-    return reason_for(code);
+    return fault_reason(fault);
 }
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
@@ -582,19 +587,13 @@ ParseOutcome run_reader(ByteStream& stream, Handler& handler,
     if (result.IsError()) {
         out.offset = result.Offset();
         out.number_too_big = result.Code() == rapidjson::kParseErrorNumberTooBig;
-        const std::optional<char> c = byte_at(out.offset);
-        out.reason = describe(result.Code(), handler.error(), c.value_or(0), c.has_value());
-        // Whatever the library expected next, a text that stops there was cut short.
-        if (result.Code() != rapidjson::kParseErrorDocumentEmpty &&
-            result.Code() != rapidjson::kParseErrorTermination && !c && stream.at_end())
-            out.reason = std::string("the ") + (stream.is_file() ? "file" : "text") +
-                         " ends before the JSON text is complete";
+        out.reason = describe(fault_of(result.Code()), handler.error(), byte_at(out.offset), stream.is_file());
         return out;
     }
     if (!stream.at_end()) {
         // The reader takes a NUL byte for the end of the text; anything after it is refused.
         out.offset = stream.Tell();
-        out.reason = "NUL byte in the text";
+        out.reason = fault_reason(ReadFault::NulByte);
         return out;
     }
     return out;
@@ -603,7 +602,7 @@ ParseOutcome run_reader(ByteStream& stream, Handler& handler,
 ParseOutcome build_value(ByteStream& stream, Arena& arena,
                          const std::function<std::optional<char>(size_t)>& byte_at,
                          const DuplicateKeyHandler* on_duplicate_key = nullptr) {
-    Builder builder(arena, stream, on_duplicate_key);
+    Builder builder(arena, &stream, on_duplicate_key);
     ParseOutcome out = run_reader(stream, builder, byte_at);
     if (out.reason.empty()) out.value = builder.take_root();
     return out;
@@ -613,13 +612,13 @@ ParseOutcome build_value(ByteStream& stream, Arena& arena,
 // database's shape, with nothing kept.
 class Validator : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Validator> {
 public:
-    explicit Validator(ByteStream& stream) : stream_(stream) {}
+    explicit Validator(ByteStream* stream) : stream_(stream) {}
 
     bool Null() { return value(false); }
     bool Bool(bool) { return value(false); }
     bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
         Value v;
-        const std::string_view text = stream_.number_text(str, len);
+        const std::string_view text = stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
         if (!number_value(text.data(), text.size(), scratch_, v, error_)) return false;
         return value(false);
     }
@@ -678,7 +677,7 @@ private:
         return true;
     }
 
-    ByteStream& stream_;
+    ByteStream* stream_;
     Arena scratch_;  // only a big integer's text lands here
     std::string error_;
     int depth_ = 0;
@@ -722,22 +721,16 @@ Value parse_into(std::string_view text, Arena& arena, bool strict = false) {
 
 }  // namespace
 
-Value parse_json(std::string_view text) {
+Value reference::parse_json(std::string_view text) {
     Arena arena;
     const Value in_arena = parse_into(text, arena);
     return Value(in_arena);  // a copy owns its storage and outlives the arena
 }
 
-Value parse_json_strict(std::string_view text) {
+Value reference::parse_json_library_checked(std::string_view text) {
     Arena arena;
     const Value in_arena = parse_into(text, arena, true);
     return Value(in_arena);
-}
-
-Document parse_document(std::string_view text) {
-    auto arena = std::make_shared<Arena>();
-    Value top = parse_into(text, *arena);
-    return document_from_value(std::move(top), std::move(arena));
 }
 
 Document document_from_value(Value top, std::shared_ptr<const Arena> arena) {
@@ -825,7 +818,7 @@ using ByteAt = std::function<std::optional<char>(size_t)>;
 
 }  // namespace
 
-ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
+ParsedJson reference::read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
     // The repeated keys are told once the reading has succeeded: a second reading (of a file
     // with numbers the library cannot take) would otherwise tell the first ones twice.
     std::vector<std::pair<std::vector<std::string>, std::string>> repeated;
@@ -844,6 +837,118 @@ ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_du
     return ParsedJson{std::move(arena), std::move(out.value)};
 }
 
+void reference::verify_json_file(const QString& path) {
+    bool shape_ok = false;
+    read_file(path, [&](ByteStream& stream, const ByteAt& byte_at) {
+        Validator validator(&stream);
+        ParseOutcome out = run_reader(stream, validator, byte_at);
+        shape_ok = validator.shape_ok();
+        return out;
+    });
+    if (!shape_ok) throw FormatError(SHAPE_ERROR);
+}
+
+// ---- The strict reader: what Open, the tool and the verification read use ----------------
+
+namespace {
+
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(QFile& file) : file_(file) {}
+    std::int64_t read(char* into, std::size_t max) override { return file_.read(into, qint64(max)); }
+
+private:
+    QFile& file_;
+};
+
+// One reading of in into handler; the outcome as the RapidJSON path words it.
+template <typename Handler>
+ParseOutcome run_strict(ReadBuffer& in, Handler& handler, bool is_file) {
+    StrictReader<Handler> reader(in, handler);
+    const ReadResult result = reader.run();
+    ParseOutcome out;
+    if (result.fault != ReadFault::None) {
+        out.offset = result.offset;
+        out.reason = describe(result.fault, handler.error(), in.byte_at(result.offset), is_file);
+    }
+    return out;
+}
+
+Value strict_parse_into(std::string_view text, Arena& arena) {
+    if (text.starts_with(UTF8_BOM))
+        throw ParseError("the text begins with a byte-order mark (BOM), which is not allowed");
+    MemorySource source(text);
+    ReadBuffer in(source);
+    Builder builder(arena, nullptr);
+    ParseOutcome out = run_strict(in, builder, false);
+    if (!out.reason.empty())
+        throw ParseError(out.reason + " at " + position_text(text.substr(0, out.offset)));
+    return builder.take_root();
+}
+
+// Streams the file at path through run(buffer), which returns its outcome; throws IoError or
+// ParseError naming the file when it cannot be read or run reports a fault.
+template <typename Run>
+void read_file_strictly(const QString& path, Run run) {
+    QFile file(path);
+    const std::string name = path.toStdString();
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(name + ": " + file.errorString().toStdString());
+    char head[3];
+    const qint64 got = file.peek(head, 3);
+    if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
+        throw ParseError(name + ": the file begins with a byte-order mark (BOM), which is not allowed");
+    FileSource source(file);
+    ReadBuffer in(source);
+    const ParseOutcome out = run(in);
+    if (in.failed()) throw IoError(name + ": " + file.errorString().toStdString());
+    if (!out.reason.empty()) {
+        // Only a failure reads the file again, for the line and column of the offset.
+        QFile again(path);
+        std::string prefix;
+        if (again.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = again.read(qint64(out.offset));
+            prefix.assign(bytes.constData(), size_t(bytes.size()));
+        }
+        throw ParseError(name + ": " + out.reason + " at " + position_text(prefix));
+    }
+}
+
+}  // namespace
+
+Value parse_json(std::string_view text) {
+    Arena arena;
+    const Value in_arena = strict_parse_into(text, arena);
+    return Value(in_arena);  // a copy owns its storage and outlives the arena
+}
+
+Document parse_document(std::string_view text) {
+    auto arena = std::make_shared<Arena>();
+    Value top = strict_parse_into(text, *arena);
+    return document_from_value(std::move(top), std::move(arena));
+}
+
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
+    // The repeated keys are told once the whole file has been read: a file refused further on
+    // tells none, as before.
+    std::vector<std::pair<std::vector<std::string>, std::string>> repeated;
+    DuplicateKeyHandler collect;
+    if (on_duplicate_key)
+        collect = [&](const std::vector<std::string>& where, std::string_view key) {
+            repeated.emplace_back(where, std::string(key));
+        };
+    auto arena = std::make_shared<Arena>();
+    Value top;
+    read_file_strictly(path, [&](ReadBuffer& in) {
+        Builder builder(*arena, nullptr, &collect);
+        ParseOutcome out = run_strict(in, builder, true);
+        if (out.reason.empty()) top = builder.take_root();
+        return out;
+    });
+    for (const auto& [where, key] : repeated) on_duplicate_key(where, key);
+    return ParsedJson{std::move(arena), std::move(top)};
+}
+
 Document read_json(const QString& path) {
     ParsedJson top = read_json_value(path);
     // The shape message stands on its own, as the window shows it.
@@ -852,9 +957,9 @@ Document read_json(const QString& path) {
 
 void verify_json_file(const QString& path) {
     bool shape_ok = false;
-    read_file(path, [&](ByteStream& stream, const ByteAt& byte_at) {
-        Validator validator(stream);
-        ParseOutcome out = run_reader(stream, validator, byte_at);
+    read_file_strictly(path, [&](ReadBuffer& in) {
+        Validator validator(nullptr);
+        ParseOutcome out = run_strict(in, validator, true);
         shape_ok = validator.shape_ok();
         return out;
     });

@@ -9,7 +9,7 @@
 #include "database/errors.h"
 #include "database/json_reader.h"
 #include "database/json_writer.h"
-#include "database/strict_reading.h"
+#include "database/reference_reader.h"
 #include "database/utf8_check.h"
 #include "support/files.h"
 
@@ -101,7 +101,7 @@ std::vector<std::string> faulty_texts() {
 TEST(Utf8Check, TheUsualReadingAgreesWithTheStrictOneOnEveryText) {
     int refused = 0, accepted = 0;
     for (const std::string& text : faulty_texts()) {
-        const std::string strict = outcome(parse_json_strict, text);
+        const std::string strict = outcome(reference::parse_json_library_checked, text);
         EXPECT_EQ(outcome(parse_json, text), strict) << QByteArray::fromStdString(text).toHex().toStdString();
         (strict.starts_with("refused") ? refused : accepted)++;
     }
@@ -114,7 +114,7 @@ TEST(Utf8Check, FilesAreRefusedWithTheStrictReadingsWords) {
     const std::vector<std::string> texts = faulty_texts();
     for (size_t i = 0; i < 300; ++i) {
         const std::string& text = texts[i];
-        std::string expected = outcome(parse_json_strict, text);
+        std::string expected = outcome(reference::parse_json_library_checked, text);
         if (expected.starts_with("refused: ")) {
             expected.insert(9, "case.json: ");
             const size_t cut = expected.find("the text ends");

@@ -1,0 +1,82 @@
+// The strict reader's buffer and the wording of its faults.
+#include "database/strict_reader.h"
+
+#include <algorithm>
+
+namespace mde {
+
+const char* fault_reason(ReadFault fault) {
+    switch (fault) {
+        case ReadFault::None: return "";
+        case ReadFault::DocumentEmpty: return "the document is empty";
+        case ReadFault::RootNotSingular: return "unexpected text after the JSON value";
+        case ReadFault::ValueInvalid: return "invalid value";
+        case ReadFault::ObjectMissName: return "missing a member name in an object";
+        case ReadFault::ObjectMissColon: return "missing a colon after a member name";
+        case ReadFault::ObjectMissCommaOrCurlyBracket: return "missing a comma or '}' in an object";
+        case ReadFault::ArrayMissCommaOrSquareBracket: return "missing a comma or ']' in an array";
+        case ReadFault::UnicodeEscapeInvalidHex: return "invalid hex digits in a \\u escape";
+        case ReadFault::UnicodeSurrogateInvalid: return "invalid surrogate pair in a \\u escape";
+        case ReadFault::EscapeInvalid: return "invalid escape in a string";
+        case ReadFault::MissQuotationMark: return "missing closing quotation mark of a string";
+        case ReadFault::InvalidEncoding: return "invalid UTF-8";
+        case ReadFault::NumberTooBig: return "number too large for a double";
+        case ReadFault::NumberMissFraction: return "missing digits after the decimal point";
+        case ReadFault::NumberMissExponent: return "missing digits in the exponent";
+        case ReadFault::NulByte: return "NUL byte in the text";
+        case ReadFault::Handler:
+        case ReadFault::Syntax: break;
+    }
+    return "syntax error";
+}
+
+ReadBuffer::ReadBuffer(ByteSource& source)
+    : source_(source), data_(new char[START_CAPACITY + PADDING]()), capacity_(START_CAPACITY) {
+    p = end = token = data_.get();
+    *end = '\0';
+    more();
+}
+
+bool ReadBuffer::more() {
+    if (eof_) return false;
+    char* const start = data_.get();
+    const std::size_t kept = std::size_t(end - token);
+    const std::size_t dropped = std::size_t(token - start);
+    if (dropped) {
+        std::memmove(start, token, kept);
+        base_ += dropped;
+        p -= dropped;
+        token = start;
+        end = start + kept;
+    }
+    // A string or number longer than half the buffer: room for it to grow.
+    if (kept > capacity_ / 2) {
+        const std::size_t capacity = capacity_ * 2;
+        std::unique_ptr<char[]> bigger(new char[capacity + PADDING]());
+        std::memcpy(bigger.get(), start, kept);
+        p = bigger.get() + (p - start);
+        token = bigger.get();
+        end = bigger.get() + kept;
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    const std::int64_t n = source_.read(end, capacity_ - kept);
+    if (n <= 0) {
+        eof_ = true;
+        failed_ = n < 0;
+        *end = '\0';
+        return false;
+    }
+    end += n;
+    *end = '\0';
+    return true;
+}
+
+std::optional<char> ReadBuffer::byte_at(std::size_t at) {
+    while (at >= offset(end) && more()) {
+    }
+    if (at < base_ || at >= offset(end)) return std::nullopt;
+    return data_[at - base_];
+}
+
+}  // namespace mde
