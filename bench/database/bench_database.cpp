@@ -1,8 +1,9 @@
 // Cost of opening, writing and numbering generated song tables, beside a bare RapidJSON pass.
 //
 // `bench_database --write-file PATH [SONGS]` writes the generated table instead, for the
-// Python comparison and for timing the tool on the same bytes; `--sax-pass PATH` is the bare
-// read-and-parse process the tool's `check` is measured against.
+// Python comparison and for timing the tool on the same bytes; `bench_database --sax-pass PATH`
+// is the floor a whole process is measured against: the file read whole, then RapidJSON's SAX
+// pass with the reader's flags, counting keys.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -138,48 +139,49 @@ int write_file_and_exit(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace
-
-// `--sax-pass FILE`: the yardstick process for the tool's `check`: the whole file read into
-// memory, then one RapidJSON SAX pass with the reader's flags counting the keys, nothing built.
 struct KeyCounter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, KeyCounter> {
-    size_t keys = 0;
+    std::size_t keys = 0;
+    bool Default() { return true; }
     bool Key(const char*, rapidjson::SizeType, bool) {
         ++keys;
         return true;
     }
-    bool Default() { return true; }
 };
 
 int sax_pass_and_exit(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "%s: cannot open\n", path);
+        std::perror(path);
         return 1;
     }
-    std::fseek(f, 0, SEEK_END);
-    std::string bytes(size_t(std::ftell(f)), '\0');
-    std::rewind(f);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::string bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        std::rewind(f);
+        if (size > 0) bytes.resize(std::size_t(size));
+    }
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     bytes.resize(got);
     rapidjson::Reader reader;
     rapidjson::StringStream in(bytes.c_str());
     KeyCounter counter;
     if (!reader.Parse<SAX_FLAGS>(in, counter)) {
-        std::fprintf(stderr, "%s: refused by RapidJSON\n", path);
+        std::fprintf(stderr, "bench_database: %s: RapidJSON refused the file\n", path);
         return 1;
     }
-    std::printf("keys: %zu\n", counter.keys);
+    std::printf("%zu keys\n", counter.keys);
     return 0;
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--sax-pass") == 0) return sax_pass_and_exit(argv[2]);
     QCoreApplication app(argc, argv);
     mde::set_log_sink([](std::string_view) {});
     if (argc >= 3 && std::strcmp(argv[1], "--write-file") == 0)
         return write_file_and_exit(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--sax-pass") == 0) return sax_pass_and_exit(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

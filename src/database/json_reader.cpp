@@ -221,11 +221,17 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
                                    : std::numeric_limits<double>::infinity());
         return true;
     }
-    if (text.find_first_of("NI") != std::string_view::npos) {
+    // One pass over the text (find_first_of searches the set once per character).
+    bool spelt = false, integer = true;
+    for (const char c : text) {
+        spelt |= c == 'N' || c == 'I';
+        integer &= c != '.' && c != 'e' && c != 'E';
+    }
+    if (spelt) {
         error = "invalid number \"" + std::string(text) + "\" (only NaN, Infinity and -Infinity)";
         return false;
     }
-    if (text.find_first_of(".eE") == std::string_view::npos) {
+    if (integer) {
         std::int64_t n = 0;
         const auto [end, ec] = std::from_chars(str, str + len, n);
         if (ec == std::errc() && end == str + len) out = Value(n);
@@ -294,6 +300,7 @@ inline bool same_text(std::string_view a, std::string_view b) {
     return true;
 }
 
+// RapidJSON hands a lone surrogate escape over encoded; the strict reader refuses it itself.
 bool has_surrogate(const char* s, size_t len) {
     // Valid UTF-8 input cannot hold one; only a \udc00-style escape can produce ED A0..BF.
     // Most texts are short: a plain loop costs less there than a library call.
@@ -314,13 +321,14 @@ bool has_surrogate(const char* s, size_t len) {
 
 // The handlers' checks of a text: well-formed UTF-8 when the library leaves that to them, and
 // no lone surrogate from a \u escape (the library lets those through).
-bool check_text(const char* str, size_t len, const char* what, bool check_utf8, std::string& error) {
+bool check_text(const char* str, size_t len, ReadFault lone_surrogate, bool check_utf8,
+                std::string& error) {
     if (check_utf8 && !is_utf8(str, len)) {
         error = "invalid UTF-8";  // worded again by the strict reading
         return false;
     }
     if (has_surrogate(str, len)) {
-        error = std::string("lone surrogate escape in ") + what;
+        error = fault_reason(lone_surrogate);
         return false;
     }
     return true;
@@ -344,7 +352,7 @@ public:
         return add(std::move(v));
     }
     bool String(const char* str, rapidjson::SizeType len, bool) {
-        if (!text_ok(str, len, "string")) return false;
+        if (stream_ && !text_ok(str, len, ReadFault::LoneSurrogateInString)) return false;
         return add(Value::borrowed_string(arena_.copy_text(std::string_view(str, len)), len));
     }
     bool StartObject() {
@@ -363,7 +371,7 @@ public:
             f.pending_key = hint.key;
             return true;
         }
-        if (!text_ok(str, len, "key")) return false;
+        if (stream_ && !text_ok(str, len, ReadFault::LoneSurrogateInKey)) return false;
         try {
             hint.key = mde::Key(text);
         } catch (const std::length_error& e) {
@@ -422,8 +430,8 @@ private:
     static constexpr size_t HINT_DEPTHS = 8;
     static constexpr size_t HINT_MEMBERS = 64;
 
-    bool text_ok(const char* str, size_t len, const char* what) {
-        return check_text(str, len, what, stream_.handlers_check_utf8(), error_);
+    bool text_ok(const char* str, size_t len, ReadFault lone_surrogate) {
+        return check_text(str, len, lone_surrogate, stream_->handlers_check_utf8(), error_);
     }
 
     bool enter() {
@@ -559,7 +567,8 @@ std::string describe(ReadFault fault, const std::string& handler_error, std::opt
             std::snprintf(buf, sizeof buf, "control character U+%04X inside a string", c);
             return buf;
         }
-    } else if (fault != ReadFault::DocumentEmpty && fault != ReadFault::Handler) {
+    } else if (fault != ReadFault::DocumentEmpty && fault != ReadFault::Handler &&
+               fault != ReadFault::LoneSurrogateInString && fault != ReadFault::LoneSurrogateInKey) {
         // Whatever the reader expected next, a text that stops there was cut short.
         return std::string("the ") + (is_file ? "file" : "text") + " ends before the JSON text is complete";
     }
@@ -623,7 +632,8 @@ public:
         return value(false);
     }
     bool String(const char* str, rapidjson::SizeType len, bool) {
-        if (!check_text(str, len, "string", stream_.handlers_check_utf8(), error_)) return false;
+        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInString, stream_->handlers_check_utf8(), error_))
+            return false;
         return value(false);
     }
     bool StartObject() {
@@ -633,7 +643,8 @@ public:
         return true;
     }
     bool Key(const char* str, rapidjson::SizeType len, bool) {
-        if (!check_text(str, len, "key", stream_.handlers_check_utf8(), error_)) return false;
+        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInKey, stream_->handlers_check_utf8(), error_))
+            return false;
         if (depth_ == 1) {
             key_ = std::string_view(str, len) == "data"       ? TopKey::Data
                    : std::string_view(str, len) == "data_ver" ? TopKey::DataVer

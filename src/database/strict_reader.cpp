@@ -24,6 +24,8 @@ const char* fault_reason(ReadFault fault) {
         case ReadFault::NumberMissFraction: return "missing digits after the decimal point";
         case ReadFault::NumberMissExponent: return "missing digits in the exponent";
         case ReadFault::NulByte: return "NUL byte in the text";
+        case ReadFault::LoneSurrogateInString: return "lone surrogate escape in string";
+        case ReadFault::LoneSurrogateInKey: return "lone surrogate escape in key";
         case ReadFault::Handler:
         case ReadFault::Syntax: break;
     }

@@ -7,6 +7,7 @@
 // fault at the same byte as the RapidJSON reader this program used first, which the tests
 // keep as the reference: a NUL byte reads as the end of the text, a string's fault is found
 // before the handler sees the string, a handler's refusal of a number stands at its first byte.
+// Strings reach the handler as valid UTF-8 only (lone surrogate escapes are refused here).
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,10 @@ enum class ReadFault : std::uint8_t {
     NumberMissExponent,
     Handler,  // the handler refused; its own error says why
     NulByte,
+    // A \udc00-style escape without the high half before it: the string is read to its end
+    // first, and the fault stands just after it, where a handler refusing it would stand.
+    LoneSurrogateInString,
+    LoneSurrogateInKey,
     Syntax,
 };
 
@@ -178,6 +183,27 @@ inline const char* plain_run_end(const char* s) {
 #endif
 }
 
+// First byte at or after s that is not JSON white space (the NUL after the buffer is not):
+// the indentation of a canonical file is skipped sixteen bytes at a time.
+inline const char* whitespace_run_end(const char* s) {
+#ifdef MDE_STRICT_READER_SSE2
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (;; s += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, newline)),
+                                        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+        const unsigned mask = ~unsigned(_mm_movemask_epi8(ws)) & 0xFFFFu;
+        if (mask) return s + __builtin_ctz(mask);
+    }
+#else
+    while (*s == ' ' || *s == '\n' || *s == '\r' || *s == '\t') ++s;
+    return s;
+#endif
+}
+
 }  // namespace strict_detail
 
 // Runs one reading of the whole input into handler, which has RapidJSON's SAX member functions
@@ -228,6 +254,7 @@ private:
             const char c = *in_.p;
             if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
                 ++in_.p;
+                in_.p = const_cast<char*>(strict_detail::whitespace_run_end(in_.p));
             } else if (c == '\0' && in_.p == in_.end) {
                 in_.token = in_.p;
                 if (!in_.more()) return;
@@ -485,6 +512,7 @@ template <typename Handler>
 bool StrictReader<Handler>::escaped_string(bool is_key, ReadResult& out) {
     scratch_.assign(in_.token + 1, in_.p);
     in_.token = in_.p;
+    bool lone_surrogate = false;
     for (;;) {
         const char* run = in_.p;
         in_.p = const_cast<char*>(strict_detail::plain_run_end(in_.p));
@@ -527,8 +555,9 @@ bool StrictReader<Handler>::escaped_string(bool is_key, ReadResult& out) {
                         return false;
                     }
                     cp = (((cp - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    lone_surrogate = true;
                 }
-                // A lone low surrogate is encoded as it stands; the handler refuses it.
                 strict_detail::append_utf8(scratch_, cp);
             } else {
                 out = fail(ReadFault::EscapeInvalid, escape_at);
@@ -552,6 +581,10 @@ bool StrictReader<Handler>::escaped_string(bool is_key, ReadResult& out) {
         in_.p += n;
     }
     ++in_.p;
+    if (lone_surrogate) {
+        out = fail_here(is_key ? ReadFault::LoneSurrogateInKey : ReadFault::LoneSurrogateInString);
+        return false;
+    }
     const auto len = std::uint32_t(scratch_.size());
     if (!(is_key ? handler_.Key(scratch_.data(), len, true) : handler_.String(scratch_.data(), len, true))) {
         out = fail_here(ReadFault::Handler);
