@@ -7,27 +7,47 @@ namespace mde {
 
 const char* fault_reason(ReadFault fault) {
     switch (fault) {
-        case ReadFault::None: return "";
-        case ReadFault::DocumentEmpty: return "the document is empty";
-        case ReadFault::RootNotSingular: return "unexpected text after the JSON value";
-        case ReadFault::ValueInvalid: return "invalid value";
-        case ReadFault::ObjectMissName: return "missing a member name in an object";
-        case ReadFault::ObjectMissColon: return "missing a colon after a member name";
-        case ReadFault::ObjectMissCommaOrCurlyBracket: return "missing a comma or '}' in an object";
-        case ReadFault::ArrayMissCommaOrSquareBracket: return "missing a comma or ']' in an array";
-        case ReadFault::UnicodeEscapeInvalidHex: return "invalid hex digits in a \\u escape";
-        case ReadFault::UnicodeSurrogateInvalid: return "invalid surrogate pair in a \\u escape";
-        case ReadFault::EscapeInvalid: return "invalid escape in a string";
-        case ReadFault::MissQuotationMark: return "missing closing quotation mark of a string";
-        case ReadFault::InvalidEncoding: return "invalid UTF-8";
-        case ReadFault::NumberTooBig: return "number too large for a double";
-        case ReadFault::NumberMissFraction: return "missing digits after the decimal point";
-        case ReadFault::NumberMissExponent: return "missing digits in the exponent";
-        case ReadFault::NulByte: return "NUL byte in the text";
-        case ReadFault::LoneSurrogateInString: return "lone surrogate escape in string";
-        case ReadFault::LoneSurrogateInKey: return "lone surrogate escape in key";
+        case ReadFault::None:
+            return "";
+        case ReadFault::DocumentEmpty:
+            return "the document is empty";
+        case ReadFault::RootNotSingular:
+            return "unexpected text after the JSON value";
+        case ReadFault::ValueInvalid:
+            return "invalid value";
+        case ReadFault::ObjectMissName:
+            return "missing a member name in an object";
+        case ReadFault::ObjectMissColon:
+            return "missing a colon after a member name";
+        case ReadFault::ObjectMissCommaOrCurlyBracket:
+            return "missing a comma or '}' in an object";
+        case ReadFault::ArrayMissCommaOrSquareBracket:
+            return "missing a comma or ']' in an array";
+        case ReadFault::UnicodeEscapeInvalidHex:
+            return "invalid hex digits in a \\u escape";
+        case ReadFault::UnicodeSurrogateInvalid:
+            return "invalid surrogate pair in a \\u escape";
+        case ReadFault::EscapeInvalid:
+            return "invalid escape in a string";
+        case ReadFault::MissQuotationMark:
+            return "missing closing quotation mark of a string";
+        case ReadFault::InvalidEncoding:
+            return "invalid UTF-8";
+        case ReadFault::NumberTooBig:
+            return "number too large for a double";
+        case ReadFault::NumberMissFraction:
+            return "missing digits after the decimal point";
+        case ReadFault::NumberMissExponent:
+            return "missing digits in the exponent";
+        case ReadFault::NulByte:
+            return "NUL byte in the text";
+        case ReadFault::LoneSurrogateInString:
+            return "lone surrogate escape in string";
+        case ReadFault::LoneSurrogateInKey:
+            return "lone surrogate escape in key";
         case ReadFault::Handler:
-        case ReadFault::Syntax: break;
+        case ReadFault::Syntax:
+            break;
     }
     return "syntax error";
 }

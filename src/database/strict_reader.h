@@ -169,9 +169,9 @@ inline const char* plain_run_end(const char* s) {
     const __m128i control = _mm_set1_epi8(0x1F);
     for (;; s += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i stop = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-            _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                         _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
         const unsigned mask = unsigned(_mm_movemask_epi8(stop)) | unsigned(_mm_movemask_epi8(v));
         if (mask) return s + __builtin_ctz(mask);
     }
@@ -193,8 +193,9 @@ inline const char* whitespace_run_end(const char* s) {
     const __m128i tab = _mm_set1_epi8('\t');
     for (;; s += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, newline)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+        const __m128i ws =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, newline)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
         const unsigned mask = ~unsigned(_mm_movemask_epi8(ws)) & 0xFFFFu;
         if (mask) return s + __builtin_ctz(mask);
     }
@@ -271,16 +272,23 @@ private:
     }
     static ReadFault fault_of(State state) {
         switch (state) {
-            case State::Start: return ReadFault::DocumentEmpty;
-            case State::Finish: return ReadFault::RootNotSingular;
+            case State::Start:
+                return ReadFault::DocumentEmpty;
+            case State::Finish:
+                return ReadFault::RootNotSingular;
             case State::ObjectInitial:
-            case State::MemberDelimiter: return ReadFault::ObjectMissName;
-            case State::MemberKey: return ReadFault::ObjectMissColon;
-            case State::MemberValue: return ReadFault::ObjectMissCommaOrCurlyBracket;
+            case State::MemberDelimiter:
+                return ReadFault::ObjectMissName;
+            case State::MemberKey:
+                return ReadFault::ObjectMissColon;
+            case State::MemberValue:
+                return ReadFault::ObjectMissCommaOrCurlyBracket;
             case State::KeyValueDelimiter:
             case State::ArrayInitial:
-            case State::ElementDelimiter: return ReadFault::ValueInvalid;
-            case State::Element: return ReadFault::ArrayMissCommaOrSquareBracket;
+            case State::ElementDelimiter:
+                return ReadFault::ValueInvalid;
+            case State::Element:
+                return ReadFault::ArrayMissCommaOrSquareBracket;
         }
         return ReadFault::Syntax;
     }
@@ -361,7 +369,8 @@ ReadResult StrictReader<Handler>::run() {
                 }
                 break;
             }
-            case State::Finish: return fail_here(ReadFault::RootNotSingular);
+            case State::Finish:
+                return fail_here(ReadFault::RootNotSingular);
         }
         skip_whitespace();
     }
@@ -374,7 +383,8 @@ ReadResult StrictReader<Handler>::run() {
 template <typename Handler>
 bool StrictReader<Handler>::close(bool is_object, State from, State& state, ReadResult& out) {
     Frame& f = stack_.back();
-    const std::uint32_t count = f.count + (from == State::MemberValue || from == State::Element ? 1 : 0);
+    const std::uint32_t count =
+        f.count + (from == State::MemberValue || from == State::Element ? 1 : 0);
     if (!(is_object ? handler_.EndObject(count) : handler_.EndArray(count))) {
         out = fail_here(ReadFault::Handler);
         return false;
@@ -388,11 +398,16 @@ bool StrictReader<Handler>::close(bool is_object, State from, State& state, Read
 template <typename Handler>
 bool StrictReader<Handler>::scalar(ReadResult& out) {
     switch (*in_.p) {
-        case 'n': return literal("ull", out);
-        case 't': return literal("rue", out);
-        case 'f': return literal("alse", out);
-        case '"': return string(false, out);
-        default: return number(out);
+        case 'n':
+            return literal("ull", out);
+        case 't':
+            return literal("rue", out);
+        case 'f':
+            return literal("alse", out);
+        case '"':
+            return string(false, out);
+        default:
+            return number(out);
     }
 }
 
@@ -493,9 +508,12 @@ bool StrictReader<Handler>::hex4(std::size_t escape_at, unsigned& value, ReadRes
     for (int i = 0; i < 4; ++i) {
         const char c = peek();
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = unsigned(c - '0');
-        else if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
         else {
             out = fail(ReadFault::UnicodeEscapeInvalidHex, escape_at);
             return false;
@@ -526,15 +544,32 @@ bool StrictReader<Handler>::escaped_string(bool is_key, ReadResult& out) {
             const char e = peek();
             char simple = 0;
             switch (e) {
-                case '"': simple = '"'; break;
-                case '\\': simple = '\\'; break;
-                case '/': simple = '/'; break;
-                case 'b': simple = '\b'; break;
-                case 'f': simple = '\f'; break;
-                case 'n': simple = '\n'; break;
-                case 'r': simple = '\r'; break;
-                case 't': simple = '\t'; break;
-                default: break;
+                case '"':
+                    simple = '"';
+                    break;
+                case '\\':
+                    simple = '\\';
+                    break;
+                case '/':
+                    simple = '/';
+                    break;
+                case 'b':
+                    simple = '\b';
+                    break;
+                case 'f':
+                    simple = '\f';
+                    break;
+                case 'n':
+                    simple = '\n';
+                    break;
+                case 'r':
+                    simple = '\r';
+                    break;
+                case 't':
+                    simple = '\t';
+                    break;
+                default:
+                    break;
             }
             if (simple) {
                 ++in_.p;
@@ -586,7 +621,8 @@ bool StrictReader<Handler>::escaped_string(bool is_key, ReadResult& out) {
         return false;
     }
     const auto len = std::uint32_t(scratch_.size());
-    if (!(is_key ? handler_.Key(scratch_.data(), len, true) : handler_.String(scratch_.data(), len, true))) {
+    if (!(is_key ? handler_.Key(scratch_.data(), len, true)
+                 : handler_.String(scratch_.data(), len, true))) {
         out = fail_here(ReadFault::Handler);
         return false;
     }
