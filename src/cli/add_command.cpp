@@ -46,14 +46,14 @@ void say(const QString& path, const std::string& what) {
 
 int cmd_add(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        "add DB CHART_OR_FOLDER... [--allow-duplicates] [--dry-run] [--encoding NAME]",
-        "Appends one song per chart to the song table DB, in path order (a folder stands for\n"
-        "every chart below it): song_ids from the next free one upward, title, genre and artist\n"
-        "from the chart, every other key from the default entry. A chart without a title is\n"
-        "skipped, and so is one whose title and artist equal a stored song's unless\n"
-        "--allow-duplicates. DB is then saved as the editor saves it: a timestamped backup\n"
-        "beside it, the canonical file, a verification read. Each added song is printed as one\n"
-        "JSON line. When a chart or folder cannot be read, nothing is written.",
+        u"add DB CHART_OR_FOLDER... [--allow-duplicates] [--dry-run] [--encoding NAME]",
+        u"Appends one song per chart to the song table DB, in path order (a folder stands for\n"
+        u"every chart below it): song_ids from the next free one upward, title, genre and artist\n"
+        u"from the chart, every other key from the default entry. A chart without a title is\n"
+        u"skipped, and so is one whose title and artist equal a stored song's unless\n"
+        u"--allow-duplicates. DB is then saved as the editor saves it: a timestamped backup\n"
+        u"beside it, the canonical file, a verification read. Each added song is printed as one\n"
+        u"JSON line. When a chart or folder cannot be read, nothing is written.",
         2, -1};
     QCommandLineParser parser;
     const QCommandLineOption allow_duplicates(
@@ -61,20 +61,13 @@ int cmd_add(const QStringList& args) {
         QStringLiteral("Add charts whose title and artist a stored song already has."));
     const QCommandLineOption dry_run(QStringLiteral("dry-run"),
                                      QStringLiteral("Print what would be added; write nothing."));
-    const QCommandLineOption encoding_option(
-        QStringLiteral("encoding"),
-        QStringLiteral("How BMS text charts are decoded: shift_jis (default), utf-8 or auto."),
-        QStringLiteral("NAME"), QStringLiteral("shift_jis"));
-    parser.addOptions({allow_duplicates, dry_run, encoding_option});
+    parser.addOptions({allow_duplicates, dry_run});
     parser.addPositionalArgument(QStringLiteral("DB"), QStringLiteral("The song table."));
     parser.addPositionalArgument(QStringLiteral("CHART_OR_FOLDER"),
                                  QStringLiteral("Charts, or folders of charts."),
                                  QStringLiteral("CHART_OR_FOLDER..."));
-    if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
-    const std::optional<BmsEncoding> encoding = encoding_named(parser.value(encoding_option));
-    if (!encoding)
-        return usage_error(
-            QStringLiteral("unknown encoding '%1'").arg(parser.value(encoding_option)), SYNTAX);
+    BmsEncoding encoding = BmsEncoding::ShiftJis;
+    if (const auto stop = parse_command_with_encoding(parser, args, SYNTAX, encoding)) return *stop;
     const QString db = parser.positionalArguments().front();
 
     return run_on_file(db, [&] {
@@ -88,7 +81,7 @@ int cmd_add(const QStringList& args) {
         std::string lines;
         size_t added = 0;
         for (const QString& path : charts) {
-            const BmsReadResult chart = read_chart(path, *encoding);
+            const BmsReadResult chart = read_chart(path, encoding);
             if (chart.error) {
                 errors << *chart.error;
                 continue;

@@ -24,33 +24,25 @@ std::string json_value(const std::optional<QString>& text) {
 
 int cmd_bms(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        "bms FILE... [--encoding shift_jis|utf-8|auto]",
-        "Prints one JSON line per chart with the title, genre and artist of its header. A folder\n"
-        "stands for every .bms, .bme, .bml and .bmson file below it (any case), in path order.\n"
-        "BMS text charts are read as Shift_JIS, as the editor reads them, unless --encoding says\n"
-        "otherwise; under auto each line tells the encoding taken. A bmson chart gives the title,\n"
-        "genre and artist of its info object.",
+        u"bms FILE... [--encoding shift_jis|utf-8|auto]",
+        u"Prints one JSON line per chart with the title, genre and artist of its header. A folder\n"
+        u"stands for every .bms, .bme, .bml and .bmson file below it (any case), in path order.\n"
+        u"BMS text charts are read as Shift_JIS, as the editor reads them, unless --encoding says\n"
+        u"otherwise; under auto each line tells the encoding taken. A bmson chart gives the title,\n"
+        u"genre and artist of its info object.",
         1, -1};
     QCommandLineParser parser;
-    const QCommandLineOption encoding_option(
-        QStringLiteral("encoding"),
-        QStringLiteral("How BMS text charts are decoded: shift_jis (default), utf-8 or auto."),
-        QStringLiteral("NAME"), QStringLiteral("shift_jis"));
-    parser.addOption(encoding_option);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A chart or a folder."),
                                  QStringLiteral("FILE..."));
-    if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
-    const std::optional<BmsEncoding> encoding = encoding_named(parser.value(encoding_option));
-    if (!encoding)
-        return usage_error(
-            QStringLiteral("unknown encoding '%1'").arg(parser.value(encoding_option)), SYNTAX);
+    BmsEncoding encoding = BmsEncoding::ShiftJis;
+    if (const auto stop = parse_command_with_encoding(parser, args, SYNTAX, encoding)) return *stop;
 
     QStringList errors;
     const QStringList charts = collect_charts(parser.positionalArguments(), errors);
     bool failed = !errors.isEmpty();
     for (const QString& error : errors) log(BMS_PARSE_FAILED + error);
     for (const QString& path : charts) {
-        const BmsReadResult result = read_chart(path, *encoding);
+        const BmsReadResult result = read_chart(path, encoding);
         if (result.error) {
             failed = true;
             log(BMS_PARSE_FAILED + *result.error);
@@ -59,7 +51,7 @@ int cmd_bms(const QStringList& args) {
         std::string line =
             "{\"path\": " + json_quote(path.toStdString()) + ", \"title\": " + json_value(h.title) +
             ", \"genre\": " + json_value(h.genre) + ", \"artist\": " + json_value(h.artist);
-        if (*encoding == BmsEncoding::Auto)
+        if (encoding == BmsEncoding::Auto)
             line += std::string(", \"encoding\": \"") + encoding_name(result.encoding) + "\"";
         line += "}\n";
         std::fwrite(line.data(), 1, line.size(), stdout);

@@ -117,4 +117,20 @@ const char* encoding_name(BmsEncoding encoding) {
     return "";
 }
 
+std::optional<int> parse_command_with_encoding(QCommandLineParser& parser, const QStringList& args,
+                                               const CommandSyntax& syntax, BmsEncoding& encoding) {
+    const QCommandLineOption option(
+        QStringLiteral("encoding"),
+        QStringLiteral("How BMS text charts are decoded: shift_jis (default), utf-8 or auto."),
+        QStringLiteral("NAME"), QStringLiteral("shift_jis"));
+    parser.addOption(option);
+    if (const auto stop = parse_command(parser, args, syntax)) return stop;
+    const std::optional<BmsEncoding> named = encoding_named(parser.value(option));
+    if (!named)
+        return usage_error(QStringLiteral("unknown encoding '%1'").arg(parser.value(option)),
+                           syntax);
+    encoding = *named;
+    return std::nullopt;
+}
+
 }  // namespace mde::cli

@@ -1,11 +1,13 @@
 // Charts named on the command line: folders walked for BMS and bmson files, headers read.
 #pragma once
 
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 #include "bms/bms_header.h"
+#include "cli/command_line.h"
 
 namespace mde::cli {
 
@@ -23,5 +25,11 @@ BmsReadResult read_chart(const QString& path, BmsEncoding encoding);
 // "shift_jis", "utf-8" or "auto" as the option names them; nullopt for another name.
 std::optional<BmsEncoding> encoding_named(const QString& name);
 const char* encoding_name(BmsEncoding encoding);
+
+// parse_command for the commands that read BMS text charts: adds their --encoding option
+// (shift_jis unless given) and refuses, as wrong usage, a name encoding_named does not know.
+// On success the chosen encoding is stored in encoding.
+std::optional<int> parse_command_with_encoding(QCommandLineParser& parser, const QStringList& args,
+                                               const CommandSyntax& syntax, BmsEncoding& encoding);
 
 }  // namespace mde::cli

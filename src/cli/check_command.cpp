@@ -110,12 +110,12 @@ std::vector<std::string> save_changes(const std::vector<std::string>& top_level_
 
 int cmd_check(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        "check [--strict] FILE",
-        "Tells whether the editor can open FILE and save it: prints the number of songs, the next\n"
-        "free song_id and every song_id used by more than one entry (entries counted from 1),\n"
-        "then a warning for each thing a save would change: top-level members other than\n"
-        "data_ver and data, keys an object names twice, entries written in another key order,\n"
-        "song_ids stored as text or with a fraction."};
+        u"check [--strict] FILE",
+        u"Tells whether the editor can open FILE and save it: prints the number of songs, the next\n"
+        u"free song_id and every song_id used by more than one entry (entries counted from 1),\n"
+        u"then a warning for each thing a save would change: top-level members other than\n"
+        u"data_ver and data, keys an object names twice, entries written in another key order,\n"
+        u"song_ids stored as text or with a fraction."};
     QCommandLineParser parser;
     const QCommandLineOption strict(QStringLiteral("strict"),
                                     QStringLiteral("Exit with status 1 when there is a warning."));

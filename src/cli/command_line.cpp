@@ -34,8 +34,7 @@ QString spelled(const QString& name, const QStringList& args) {
 
 int usage_error(const QString& reason, const CommandSyntax& syntax) {
     if (!reason.isEmpty()) write_text(QLatin1String("music-data: ") + reason + u'\n', stderr);
-    write_text(QLatin1String("usage: music-data ") + QLatin1String(syntax.synopsis) + u'\n',
-               stderr);
+    write_text(QLatin1String("usage: music-data ") + syntax.synopsis + u'\n', stderr);
     return EXIT_USAGE;
 }
 
@@ -55,9 +54,8 @@ std::optional<int> parse_command(QCommandLineParser& parser, const QStringList& 
             syntax);
     }
     if (parser.isSet(help)) {
-        write_text(QLatin1String("usage: music-data ") + QLatin1String(syntax.synopsis) +
-                       QLatin1String("\n\n") + QLatin1String(syntax.description) +
-                       QLatin1String("\n\n") + options_text(parser),
+        write_text(QLatin1String("usage: music-data ") + syntax.synopsis + QLatin1String("\n\n") +
+                       syntax.description + QLatin1String("\n\n") + options_text(parser),
                    stdout);
         return EXIT_OK;
     }

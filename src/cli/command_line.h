@@ -4,6 +4,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 namespace mde::cli {
@@ -11,8 +12,8 @@ namespace mde::cli {
 // What a subcommand accepts: its synopsis ("check [--strict] FILE"), a description for
 // --help, and how many positional arguments it takes (max_args -1: no limit).
 struct CommandSyntax {
-    const char* synopsis;
-    const char* description;
+    QStringView synopsis;
+    QStringView description;
     int min_args = 1;
     int max_args = 1;
 };

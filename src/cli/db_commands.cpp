@@ -18,11 +18,11 @@ namespace mde::cli {
 
 int cmd_format(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        "format [--in-place] FILE",
-        "Writes to standard output the bytes the editor's Save would write for FILE: known keys\n"
-        "in canonical order, unknown keys behind them, four-space layout. With --in-place, saves\n"
-        "FILE as the editor does: a timestamped backup beside it, then the canonical file, then a\n"
-        "verification read."};
+        u"format [--in-place] FILE",
+        u"Writes to standard output the bytes the editor's Save would write for FILE: known keys\n"
+        u"in canonical order, unknown keys behind them, four-space layout. With --in-place, saves\n"
+        u"FILE as the editor does: a timestamped backup beside it, then the canonical file, then a\n"
+        u"verification read."};
     QCommandLineParser parser;
     const QCommandLineOption in_place(QStringLiteral("in-place"),
                                       QStringLiteral("Rewrite FILE instead of printing it."));
@@ -51,7 +51,7 @@ int cmd_format(const QStringList& args) {
 
 int cmd_next_id(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        "next-id FILE", "Prints the next free song_id: one more than the largest, 1000 for none."};
+        u"next-id FILE", u"Prints the next free song_id: one more than the largest, 1000 for none."};
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The song table."));
     if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;

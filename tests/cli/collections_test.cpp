@@ -271,6 +271,16 @@ TEST(Add, DuplicatesOnRequestAndNothingWrittenOnAnUnreadableChart) {
         EXPECT_EQ(u.status, 2);
         EXPECT_NE(u.err.find("usage: music-data add DB CHART_OR_FOLDER..."), std::string::npos);
     }
+    // An encoding the reader does not know is wrong usage, refused before anything is read.
+    const ToolRun bad = run_tool({QStringLiteral("add"), QStringLiteral("--encoding=latin1"), db,
+                                  QStringLiteral("in/d.bme")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("music-data: unknown encoding 'latin1'\nusage: music-data add DB"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(read_bytes(db), before);
+    EXPECT_TRUE(backups().isEmpty());
 }
 
 TEST(Usage, HelpPerCommandAndVersion) {
