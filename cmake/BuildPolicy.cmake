@@ -12,10 +12,11 @@ endif()
 if(MDE_WERROR)
   target_compile_options(mde_policy INTERFACE $<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>)
 endif()
-# Qt's strict set: no silent conversions to 8-bit text or URLs, no narrowing in connect(),
+# Qt's strict set: no silent conversions from or to 8-bit text or to URLs, no narrowing in connect(),
 # string concatenation built once, no Q_FOREACH, nothing deprecated before the Qt we need.
 target_compile_definitions(mde_policy INTERFACE
   QT_NO_KEYWORDS
+  QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
   QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT

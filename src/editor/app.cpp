@@ -116,7 +116,7 @@ void App::_build_shortcuts() {
 void App::_set_tab_order() {
     // Top bar, list, the fields top to bottom, the button bar, the status bar's button.
     std::vector<QWidget*> order = {sort_combo, search_var, btn_open_json, listbox};
-    for (const FormFieldSpec& spec : FORM_FIELDS) order.push_back(var_.at(std::string(spec.key)));
+    order.insert(order.end(), form_fields_.begin(), form_fields_.end());
     for (QWidget* w : std::initializer_list<QWidget*>{btn_new, btn_save_one, btn_delete,
                                                       frame_bms_drop, btn_sort_id, btn_save_json,
                                                       open_log_btn})

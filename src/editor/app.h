@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -94,6 +93,8 @@ public:
     // the change tracking even when the text stays the same (setText would stay silent).
     void set_field(std::string_view key, const QString& text);
     QString field_text(std::string_view key) const;
+    // The form's field for a key of FORM_FIELDS; throws std::out_of_range for any other key.
+    FormField* field_widget(std::string_view key) const;
 
     // ---- State ----
     QString json_path;  // empty: no file yet
@@ -122,18 +123,6 @@ public:
     SongListModel* list_model = nullptr;
     QWidget* form_frame = nullptr;
     QGridLayout* form_grid = nullptr;
-    std::map<std::string, FormField*, std::less<>> var_;           // every form field by key
-    std::map<std::string, FormField*, std::less<>> level_entries;  // the ten level fields
-    FormField* e_song_id = nullptr;
-    FormField* e_title = nullptr;
-    FormField* e_title_ascii = nullptr;
-    FormField* e_genre = nullptr;
-    FormField* e_artist = nullptr;
-    FormField* e_font_idx = nullptr;
-    FormField* e_game_version = nullptr;
-    FormField* e_volume = nullptr;
-    FormField* e_bga_filename = nullptr;
-    FormField* e_bga_delay = nullptr;
     QPushButton* btn_new = nullptr;
     QPushButton* btn_save_one = nullptr;
     QPushButton* btn_delete = nullptr;
@@ -179,6 +168,7 @@ private:
 
     Dialogs& dialogs_;
     SongTable song_table_;
+    std::array<FormField*, FORM_FIELDS.size()> form_fields_{};  // in the order of FORM_FIELDS
     QTimer* first_row_timer_ = nullptr;
     bool selection_event_muted_ = false;
     bool split_ratio_applied_ = false;

@@ -17,8 +17,8 @@ namespace mde {
 void App::_attach_tooltips() {
     for (const FormFieldSpec& spec : FORM_FIELDS) {
         const QString key = QString::fromLatin1(spec.key);
-        new TooltipHelper(var_.at(std::string(spec.key)),
-                          spec.tooltip ? QString::fromUtf8(spec.tooltip) : level_tooltip(key));
+        new TooltipHelper(field_widget(spec.key),
+                          spec.tooltip.isNull() ? level_tooltip(key) : spec.tooltip.toString());
     }
 
     const std::pair<std::string_view, QWidget*> widgets[] = {
@@ -34,7 +34,7 @@ void App::_attach_tooltips() {
                                       [name = name](const auto& w) { return w.first == name; });
         if (it == std::end(widgets))
             throw std::logic_error("no widget for the tooltip of " + std::string(name));
-        new TooltipHelper(it->second, QString::fromUtf8(text));
+        new TooltipHelper(it->second, text);
     }
 }
 
@@ -42,7 +42,7 @@ void App::enable_dnd_if_possible() {
     // Without drop support the label keeps its first text and nothing is logged.
     if (!TK_DND_AVAILABLE) return;
     dnd_label->set_drop_enabled(true);
-    dnd_label->setText(QString::fromUtf8(DND_LABEL_ENABLED_TEXT));
+    dnd_label->setText(DND_LABEL_ENABLED_TEXT);
     log(DND_ENABLED_LOG);
 }
 

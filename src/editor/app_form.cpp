@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <stdexcept>
+#include <string>
 
 #include "database/errors.h"
 #include "database/json_value.h"
@@ -32,20 +33,8 @@ QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 }  // namespace
 
 void App::_build_form() {
-    for (size_t i = 0; i < FORM_FIELDS.size(); ++i) {
-        FormField* field = _add_labeled_entry(form_grid, FORM_FIELDS[i], form_row_of(i));
-        if (int(i) >= FORM_SEPARATOR_ROW) level_entries[std::string(FORM_FIELDS[i].key)] = field;
-    }
-    e_song_id = var_.at("song_id");
-    e_title = var_.at("title");
-    e_title_ascii = var_.at("title_ascii");
-    e_genre = var_.at("genre");
-    e_artist = var_.at("artist");
-    e_font_idx = var_.at("font_idx");
-    e_game_version = var_.at("game_version");
-    e_volume = var_.at("volume");
-    e_bga_filename = var_.at("bga_filename");
-    e_bga_delay = var_.at("bga_delay");
+    for (size_t i = 0; i < FORM_FIELDS.size(); ++i)
+        form_fields_[i] = _add_labeled_entry(form_grid, FORM_FIELDS[i], form_row_of(i));
 
     auto* separator_box = new QWidget;
     auto* box = new QVBoxLayout(separator_box);
@@ -79,12 +68,11 @@ FormField* App::_add_labeled_entry(QGridLayout* parent, const FormFieldSpec& spe
         connect(field, &QLineEdit::textChanged, this,
                 [this] { guarded([this] { _on_var_changed(); }); });
     }
-    var_[std::string(spec.key)] = field;
     return field;
 }
 
 void App::set_field(std::string_view key, const QString& text) {
-    FormField* field = var_.at(std::string(key));
+    FormField* field = field_widget(key);
     if (field->text() != text) {
         field->setText(text);
     } else if (!is_num_field(key)) {
@@ -92,7 +80,14 @@ void App::set_field(std::string_view key, const QString& text) {
     }
 }
 
-QString App::field_text(std::string_view key) const { return var_.find(key)->second->text(); }
+QString App::field_text(std::string_view key) const { return field_widget(key)->text(); }
+
+FormField* App::field_widget(std::string_view key) const {
+    const size_t i = form_field_index(key);
+    if (i == FORM_FIELDS.size())
+        throw std::out_of_range("the form has no field " + std::string(key));
+    return form_fields_[i];
+}
 
 void App::fill_form(const Value& entry) {
     const QScopedValueRollback filling(_autosave_enabled, false);

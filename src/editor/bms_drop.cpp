@@ -167,7 +167,7 @@ void FileDropLabel::dropEvent(QDropEvent* event) {
 }
 
 void style_bms_drop_box(QLabel* label) {
-    label->setText(QString::fromUtf8(BMS_DROP_BOX_TEXT));
+    label->setText(BMS_DROP_BOX_TEXT);
     label->setAccessibleName(label->text());
     label->setAlignment(Qt::AlignCenter);
     // A raised box is Qt's ridge: a light line outside a dark one, 2 pixels in all.
@@ -178,8 +178,8 @@ void style_bms_drop_box(QLabel* label) {
     // The ground is fixed light, so the text is fixed dark: a dark desktop palette would
     // otherwise put light text on it.
     QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, QColor(QString::fromLatin1(BMS_DROP_BOX_BACKGROUND)));
-    pal.setColor(QPalette::WindowText, QColor(QString::fromLatin1(BMS_DROP_BOX_TEXT_COLOR)));
+    pal.setColor(QPalette::Window, QColor(BMS_DROP_BOX_BACKGROUND));
+    pal.setColor(QPalette::WindowText, QColor(BMS_DROP_BOX_TEXT_COLOR));
     label->setPalette(pal);
     label->setBackgroundRole(QPalette::Window);
     label->setAutoFillBackground(true);
@@ -196,10 +196,10 @@ void style_bms_drop_box(QLabel* label) {
 }
 
 void style_hint_label(QLabel* label) {
-    label->setText(QString::fromUtf8(DND_LABEL_TEXT));
+    label->setText(DND_LABEL_TEXT);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor(QString::fromLatin1(DND_LABEL_COLOR)));
+    pal.setColor(QPalette::WindowText, QColor(DND_LABEL_COLOR));
     label->setPalette(pal);
 }
 

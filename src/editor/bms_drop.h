@@ -20,33 +20,31 @@ namespace mde {
 inline constexpr bool TK_DND_AVAILABLE = true;
 
 // Window texts of the BMS import, byte for byte; the window's wiring and the tests share them.
-inline constexpr const char* BMS_DROP_BOX_TEXT =
-    "🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）";
-inline constexpr const char* BMS_DROP_BOX_BACKGROUND = "#f0f0f0";
-inline constexpr const char* BMS_DROP_BOX_TEXT_COLOR = "#000000";
+inline const QString BMS_DROP_BOX_TEXT =
+    QStringLiteral("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）");
+inline const QString BMS_DROP_BOX_BACKGROUND = QStringLiteral("#f0f0f0");
+inline const QString BMS_DROP_BOX_TEXT_COLOR = QStringLiteral("#000000");
 inline constexpr int BMS_DROP_BOX_WIDTH_CHARS = 40;
 inline constexpr int BMS_DROP_BOX_HEIGHT_LINES = 4;
 
-inline constexpr const char* DND_LABEL_TEXT =
-    "ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）";
-inline constexpr const char* DND_LABEL_ENABLED_TEXT = "ここに .bms をドラッグ＆ドロップ（有効）";
-inline constexpr const char* DND_LABEL_COLOR = "#666";
-inline constexpr const char* DND_ENABLED_LOG = "[INFO] tkdnd: enabled";
+inline const QString DND_LABEL_TEXT =
+    QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）");
+inline const QString DND_LABEL_ENABLED_TEXT = QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）");
+inline const QString DND_LABEL_COLOR = QStringLiteral("#666");
+inline const QString DND_ENABLED_LOG = QStringLiteral("[INFO] tkdnd: enabled");
 
-inline constexpr const char* BMS_PICK_TITLE = "BMS / BME / BML を選択";
-inline constexpr const char* BMS_PICK_FILTER_NAME = "BMS/BME/BML";
-inline constexpr const char* BMS_PICK_FILTER_PATTERNS = "*.bms *.bme *.bml";
-inline constexpr const char* BMS_PICK_ALL_NAME = "すべて";
-inline constexpr const char* BMS_PICK_ALL_PATTERNS = "*.*";
+inline const QString BMS_PICK_TITLE = QStringLiteral("BMS / BME / BML を選択");
+inline const QString BMS_PICK_FILTER_NAME = QStringLiteral("BMS/BME/BML");
+inline const QString BMS_PICK_FILTER_PATTERNS = QStringLiteral("*.bms *.bme *.bml");
 
 // Drop box status: this prefix, then the file's name without its directory.
-inline constexpr const char* BMS_APPLIED_STATUS_PREFIX = "BMS情報を読み込みました：";
-inline constexpr const char* BMS_IMPORTED_STATUS =
-    "BMSからタイトル/ジャンル/アーティストを取り込みました";
+inline const QString BMS_APPLIED_STATUS_PREFIX = QStringLiteral("BMS情報を読み込みました：");
+inline const QString BMS_IMPORTED_STATUS =
+    QStringLiteral("BMSからタイトル/ジャンル/アーティストを取り込みました");
 // Hint label warnings: each prefix is followed by the dropped path.
-inline constexpr const char* BMS_TITLE_NOT_FOUND_LOG = "[WARN] BMS TITLE not found: ";
-inline constexpr const char* BMS_GENRE_NOT_FOUND_LOG = "[WARN] BMS GENRE not found: ";
-inline constexpr const char* BMS_ARTIST_NOT_FOUND_LOG = "[WARN] BMS ARTIST not found: ";
+inline const QString BMS_TITLE_NOT_FOUND_LOG = QStringLiteral("[WARN] BMS TITLE not found: ");
+inline const QString BMS_GENRE_NOT_FOUND_LOG = QStringLiteral("[WARN] BMS GENRE not found: ");
+inline const QString BMS_ARTIST_NOT_FOUND_LOG = QStringLiteral("[WARN] BMS ARTIST not found: ");
 
 // The drop box takes the first path ending in .bms, .bme or .bml in any case, whether or not it
 // exists (the reader reports a missing file itself). Empty when no path qualifies.

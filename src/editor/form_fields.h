@@ -1,6 +1,7 @@
 // The twenty form fields in one table: building, filling, collecting, validation and tooltips read it.
 #pragma once
 
+#include <QStringView>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,6 +12,9 @@
 
 namespace mde {
 
+// The header text of a chart that a BMS import writes into a field.
+enum class ChartText { None, Title, Genre, Artist };
+
 struct FormFieldSpec {
     std::string_view key;    // the entry's key
     std::string_view label;  // the caption beside the field (and its accessible name)
@@ -20,8 +24,9 @@ struct FormFieldSpec {
     // DEFAULT_ENTRY, so the form and new entries cannot disagree about it.
     std::int64_t min = std::numeric_limits<std::int64_t>::min();
     std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    bool required = false;          // Save one refuses a blank value
-    const char* tooltip = nullptr;  // UTF-8; nullptr: the level tooltip of the key
+    bool required = false;     // Save one refuses a blank value
+    QStringView tooltip = {};  // null: the level tooltip of the key
+    ChartText from_chart = ChartText::None;  // the chart text a BMS import writes here
 
     constexpr bool has_range() const {
         return min != std::numeric_limits<std::int64_t>::min() ||
@@ -30,11 +35,12 @@ struct FormFieldSpec {
 };
 
 namespace form_detail {
-constexpr FormFieldSpec text(std::string_view key, int width, bool required, const char* tooltip) {
+constexpr FormFieldSpec text(std::string_view key, int width, bool required, QStringView tooltip,
+                             ChartText from_chart = ChartText::None) {
     return {key, key, width, false, std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max(), required, tooltip};
+            std::numeric_limits<std::int64_t>::max(), required, tooltip, from_chart};
 }
-constexpr FormFieldSpec number(std::string_view key, int width, const char* tooltip) {
+constexpr FormFieldSpec number(std::string_view key, int width, QStringView tooltip) {
     return {key, key, width, true, std::numeric_limits<std::int64_t>::min(),
             std::numeric_limits<std::int64_t>::max(), false, tooltip};
 }
@@ -43,16 +49,16 @@ constexpr FormFieldSpec level(std::string_view key) { return {key, key, 6, true,
 
 // In the form's order, top to bottom: ten fields, a separator, the ten levels.
 inline constexpr std::array<FormFieldSpec, 20> FORM_FIELDS = {
-    form_detail::number("song_id", 12, "曲ID（重複禁止）"),
-    form_detail::text("title", 48, true, "曲名（日本語）"),
-    form_detail::text("title_ascii", 48, false, "半角タイトル"),
-    form_detail::text("genre", 48, true, "ジャンル名"),
-    form_detail::text("artist", 48, true, "アーティスト名"),
-    form_detail::number("font_idx", 8, "フォントインデックス（標準0）"),
-    form_detail::number("game_version", 8, "収録バージョン番号"),
-    form_detail::number("volume", 8, "音量（標準100）"),
-    form_detail::text("bga_filename", 32, true, "BGAファイル名（拡張子なし）"),
-    form_detail::number("bga_delay", 8, "BGA遅延（負数で早く再生）"),
+    form_detail::number("song_id", 12, u"曲ID（重複禁止）"),
+    form_detail::text("title", 48, true, u"曲名（日本語）", ChartText::Title),
+    form_detail::text("title_ascii", 48, false, u"半角タイトル", ChartText::Title),
+    form_detail::text("genre", 48, true, u"ジャンル名", ChartText::Genre),
+    form_detail::text("artist", 48, true, u"アーティスト名", ChartText::Artist),
+    form_detail::number("font_idx", 8, u"フォントインデックス（標準0）"),
+    form_detail::number("game_version", 8, u"収録バージョン番号"),
+    form_detail::number("volume", 8, u"音量（標準100）"),
+    form_detail::text("bga_filename", 32, true, u"BGAファイル名（拡張子なし）"),
+    form_detail::number("bga_delay", 8, u"BGA遅延（負数で早く再生）"),
     form_detail::level("SPB_level"),
     form_detail::level("SPN_level"),
     form_detail::level("SPH_level"),

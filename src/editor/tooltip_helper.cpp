@@ -12,10 +12,10 @@
 
 namespace mde {
 
-QString level_tooltip(const QString& key) { return key + QString::fromUtf8(LEVEL_TOOLTIP_SUFFIX); }
+QString level_tooltip(const QString& key) { return key + LEVEL_TOOLTIP_SUFFIX; }
 
 QFont tooltip_font() {
-    const QString family = QString::fromUtf8(TOOLTIP_FONT_FAMILY);
+    const QString family = TOOLTIP_FONT_FAMILY;
     QFont font = QFontDatabase::hasFamily(family)
                      ? QFont(family)
                      : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -127,7 +127,7 @@ void TooltipHelper::show_tip() {
     tip->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; color: black; border: 1px solid black;"
                        " padding: %2px %3px; }")
-            .arg(QString::fromLatin1(TOOLTIP_BACKGROUND))
+            .arg(TOOLTIP_BACKGROUND)
             .arg(TOOLTIP_PAD_Y)
             .arg(TOOLTIP_PAD_X));
     tip->adjustSize();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <string_view>
 #include <utility>
 
 class QEvent;
@@ -16,24 +17,25 @@ namespace mde {
 
 // The tooltip texts, byte for byte: the fields' own stand in the form's field table, the ten
 // level fields show key + LEVEL_TOOLTIP_SUFFIX, the buttons these.
-inline constexpr const char* LEVEL_TOOLTIP_SUFFIX = " の難易度（0～12）";
-inline constexpr std::array<std::pair<const char*, const char*>, 6> BUTTON_TOOLTIPS{{
-    {"btn_new", "新しい曲データを作成します（song_idは自動採番）"},
-    {"btn_save_one", "現在編集中の曲データを保存します"},
-    {"btn_delete", "選択中の曲データを削除します（確認ダイアログあり）"},
-    {"open_log_btn", "ログファイル(app.log)を開きます"},
-    {"frame_bms_drop", "ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"},
-    {"btn_sort_id", "曲ID順でJSONを並び替えます"},
+inline const QString LEVEL_TOOLTIP_SUFFIX = QStringLiteral(" の難易度（0～12）");
+// Each text beside the name of the window member it is shown on.
+inline const std::array<std::pair<std::string_view, QString>, 6> BUTTON_TOOLTIPS{{
+    {"btn_new", QStringLiteral("新しい曲データを作成します（song_idは自動採番）")},
+    {"btn_save_one", QStringLiteral("現在編集中の曲データを保存します")},
+    {"btn_delete", QStringLiteral("選択中の曲データを削除します（確認ダイアログあり）")},
+    {"open_log_btn", QStringLiteral("ログファイル(app.log)を開きます")},
+    {"frame_bms_drop", QStringLiteral("ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み")},
+    {"btn_sort_id", QStringLiteral("曲ID順でJSONを並び替えます")},
 }};
 
 // The tooltip of a level field.
 QString level_tooltip(const QString& key);
 
 // Look of the tooltip window's label: padding is left/right and top/bottom inside the border.
-inline constexpr const char* TOOLTIP_BACKGROUND = "#ffffe0";
+inline const QString TOOLTIP_BACKGROUND = QStringLiteral("#ffffe0");
 inline constexpr int TOOLTIP_PAD_X = 5;
 inline constexpr int TOOLTIP_PAD_Y = 2;
-inline constexpr const char* TOOLTIP_FONT_FAMILY = "Yu Gothic UI";
+inline const QString TOOLTIP_FONT_FAMILY = QStringLiteral("Yu Gothic UI");
 inline constexpr int TOOLTIP_FONT_POINTS = 9;
 inline constexpr QPoint TOOLTIP_OFFSET{25, 20};
 

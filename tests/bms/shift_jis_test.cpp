@@ -10,6 +10,8 @@
 #include "support/files.h"
 
 namespace mde {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 std::string bytes(std::initializer_list<int> values) {
@@ -25,7 +27,7 @@ bool is_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA
 // tests/data/bms/jisx0208_pairs.txt is written by the table's generator straight from Python's
 // codec: per lead byte, the character of each trail byte 0x40..0xFC, U+FFFD for none.
 TEST(ShiftJis, EveryPairOfEveryLeadByteMatchesTheStandardTable) {
-    QFile file(test::test_data("bms/jisx0208_pairs.txt"));
+    QFile file(test::test_data(u"bms/jisx0208_pairs.txt"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 42);
@@ -118,9 +120,9 @@ TEST(ShiftJis, UndecodableBytesAreDroppedOneAtATime) {
 }
 
 TEST(ShiftJis, ChunkBoundariesChangeNothing) {
-    const std::string text = test::read_bytes(test::test_data("bms/bmsjs__jp.sjis")) +
+    const std::string text = test::read_bytes(test::test_data(u"bms/bmsjs__jp.sjis"_s)) +
                              "\x81\x60\x87\x40\xB1" +
-                             test::read_bytes(test::test_data("bms/lvf__sjis.txt")) + "\x81";
+                             test::read_bytes(test::test_data(u"bms/lvf__sjis.txt"_s)) + "\x81";
     const QString whole = decode_shift_jis(text);
     for (size_t cut = 0; cut <= text.size(); ++cut) {
         ShiftJisDecoder decoder;
@@ -151,15 +153,15 @@ TEST(ShiftJis, LeadByteWaitingAtTheEndIsDroppedByFinish) {
 // The same poem saved as Shift_JIS and as UTF-8: Qt's UTF-8 decoder is the reference.
 TEST(ShiftJis, RealSamplesMatchTheirUtf8Text) {
     const QString sjis =
-        decode_shift_jis(test::read_bytes(test::test_data("bms/bmsjs__jp.sjis")));
-    const std::string utf8 = test::read_bytes(test::test_data("bms/bmsjs__jp.utf8bom"));
+        decode_shift_jis(test::read_bytes(test::test_data(u"bms/bmsjs__jp.sjis"_s)));
+    const std::string utf8 = test::read_bytes(test::test_data(u"bms/bmsjs__jp.utf8bom"_s));
     ASSERT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(sjis, QString::fromUtf8(utf8.substr(3)));
     EXPECT_TRUE(sjis.startsWith(chars(u"色は匂へど\n散りぬるを\n")));
 
-    EXPECT_EQ(decode_shift_jis(test::read_bytes(test::test_data("bms/bmsjs__jp-ambiguous.sjis"))),
+    EXPECT_EQ(decode_shift_jis(test::read_bytes(test::test_data(u"bms/bmsjs__jp-ambiguous.sjis"_s))),
               chars(u"隣町の蜃気楼"));
-    EXPECT_TRUE(decode_shift_jis(test::read_bytes(test::test_data("bms/lvf__sjis.txt")))
+    EXPECT_TRUE(decode_shift_jis(test::read_bytes(test::test_data(u"bms/lvf__sjis.txt"_s)))
                     .startsWith(chars(u"SUBTITLE 赤い人\nLorem ipsum")));
     // The UTF-8 file read as Shift_JIS: the byte-order mark turns into two katakana.
     EXPECT_TRUE(decode_shift_jis(utf8).startsWith(chars(u"ｻｿ")));

@@ -14,6 +14,8 @@
 #include "support/files.h"
 
 namespace mde {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 using test::LogCapture;
@@ -30,25 +32,25 @@ TEST(BackupPathFor, NamesTheCopyAfterTheLocalTimeInTheDatabasesDirectory) {
         QString path, expected;
     };
     const std::vector<Case> cases = {
-        {"/data/music_data.json", "/data/music_data_backup_20240305_070809.json"},
-        {"/data/songs/other name.json", "/data/songs/music_data_backup_20240305_070809.json"},
-        {"rel/dir/x.json", "rel/dir/music_data_backup_20240305_070809.json"},
-        {"x.json", "music_data_backup_20240305_070809.json"},
-        {"/x.json", "/music_data_backup_20240305_070809.json"},
+        {u"/data/music_data.json"_s, u"/data/music_data_backup_20240305_070809.json"_s},
+        {u"/data/songs/other name.json"_s, u"/data/songs/music_data_backup_20240305_070809.json"_s},
+        {u"rel/dir/x.json"_s, u"rel/dir/music_data_backup_20240305_070809.json"_s},
+        {u"x.json"_s, u"music_data_backup_20240305_070809.json"_s},
+        {u"/x.json"_s, u"/music_data_backup_20240305_070809.json"_s},
     };
     for (const Case& c : cases) EXPECT_EQ(backup_path_for(c.path, WHEN), c.expected) << c.path.toStdString();
-    EXPECT_EQ(backup_path_for("/d/a.json", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))),
-              "/d/music_data_backup_19991231_235958.json");
+    EXPECT_EQ(backup_path_for(u"/d/a.json"_s, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))),
+              u"/d/music_data_backup_19991231_235958.json"_s);
 }
 
 class Backup : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        db = dir.filePath("songs.json");
+        db = dir.filePath(u"songs.json"_s);
     }
     QStringList backups() const {
-        return QDir(dir.path()).entryList({"music_data_backup_*"}, QDir::AllEntries | QDir::Hidden);
+        return QDir(dir.path()).entryList({u"music_data_backup_*"_s}, QDir::AllEntries | QDir::Hidden);
     }
     QTemporaryDir dir;
     QString db;
@@ -71,7 +73,7 @@ TEST_F(Backup, CopiesBytesTimesAndPermissions) {
     fs::permissions(db.toStdString(), mode);
 
     const QString made = backup_json(db, WHEN);
-    const QString expected = dir.filePath("music_data_backup_20240305_070809.json");
+    const QString expected = dir.filePath(u"music_data_backup_20240305_070809.json"_s);
     ASSERT_EQ(made, expected);
     // times first: reading the copy may move its access time
     const QFileInfo info(made);
@@ -81,7 +83,7 @@ TEST_F(Backup, CopiesBytesTimesAndPermissions) {
     EXPECT_EQ(read_bytes(made), content);
     EXPECT_EQ(read_bytes(db), content);
     EXPECT_EQ(log.messages, std::vector<std::string>{"[INFO] backup created: " + expected.toStdString()});
-    EXPECT_EQ(backups(), QStringList{"music_data_backup_20240305_070809.json"});
+    EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
 }
 
 TEST_F(Backup, CopiesFilesOfAnySizeWhole) {
@@ -102,7 +104,7 @@ TEST_F(Backup, TwoWithinOneSecondLeaveOneCopyOfTheContentBeforeTheSecond) {
     fs::permissions(db.toStdString(), fs::perms::owner_read | fs::perms::owner_write);
     const QString made = backup_json(db, WHEN);
     ASSERT_FALSE(made.isEmpty());
-    EXPECT_EQ(backups(), QStringList{"music_data_backup_20240305_070809.json"});
+    EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
     EXPECT_EQ(read_bytes(made), "second");
     EXPECT_EQ(mode_of(made), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(log.messages.size(), 2u);
@@ -115,9 +117,9 @@ TEST_F(Backup, UsesTheCurrentLocalTime) {
     const QDateTime after = QDateTime::currentDateTime();
     ASSERT_FALSE(made.isEmpty());
     const QRegularExpressionMatch m =
-        QRegularExpression("/music_data_backup_(\\d{8}_\\d{6})\\.json$").match(made);
+        QRegularExpression(u"/music_data_backup_(\\d{8}_\\d{6})\\.json$"_s).match(made);
     ASSERT_TRUE(m.hasMatch()) << made.toStdString();
-    const QDateTime stamp = QDateTime::fromString(m.captured(1), "yyyyMMdd_HHmmss");
+    const QDateTime stamp = QDateTime::fromString(m.captured(1), u"yyyyMMdd_HHmmss"_s);
     EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
     EXPECT_LE(stamp, after);
     EXPECT_EQ(read_bytes(made), "x");
@@ -128,7 +130,7 @@ TEST_F(Backup, AFailureIsLoggedNamingTheFileAndNotThrown) {
     const QString target = backup_path_for(db, WHEN);
     ASSERT_TRUE(QDir().mkdir(target));
 
-    QString made = "unset";
+    QString made = u"unset"_s;
     EXPECT_NO_THROW(made = backup_json(db, WHEN));
     EXPECT_TRUE(made.isEmpty());
     ASSERT_EQ(log.messages.size(), 1u);
@@ -136,7 +138,7 @@ TEST_F(Backup, AFailureIsLoggedNamingTheFileAndNotThrown) {
     EXPECT_EQ(log.messages[0].substr(0, prefix.size()), prefix);
     EXPECT_GT(log.messages[0].size(), prefix.size());
     EXPECT_TRUE(QFileInfo(target).isDir());
-    EXPECT_EQ(backups(), QStringList{"music_data_backup_20240305_070809.json"});
+    EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
     EXPECT_EQ(read_bytes(db), "content");
 }
 
@@ -156,7 +158,7 @@ TEST_F(Backup, AFailedWriteKeepsTheEarlierCopyOfThatSecond) {
     const std::string prefix = "[ERROR] backup failed: " + made.toStdString() + ": ";
     EXPECT_EQ(log.messages[1].substr(0, prefix.size()), prefix);
     EXPECT_EQ(read_bytes(made), "earlier");
-    EXPECT_EQ(backups(), QStringList{"music_data_backup_20240305_070809.json"});
+    EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
 #endif
 }
 
@@ -172,9 +174,9 @@ TEST_F(Backup, AReadOnlyDirectoryIsLoggedAndLeavesNoCopy) {
     write_bytes(db, "content");
     const QFileDevice::Permissions open = QFile::permissions(dir.path());
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const bool writable = QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
+    const bool writable = QFile(dir.filePath(u"probe"_s)).open(QIODevice::WriteOnly);
     if (writable) {
-        QFile::remove(dir.filePath("probe"));
+        QFile::remove(dir.filePath(u"probe"_s));
         QFile::setPermissions(dir.path(), open);
         GTEST_SKIP() << "permissions are not enforced for this user";
     }

@@ -12,6 +12,8 @@
 #include "text/text.h"
 
 namespace mde {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 using test::LogCapture;
@@ -66,7 +68,7 @@ TEST_F(Config, SavesWithTwoSpacesAndJapaneseUnescaped) {
 
 TEST_F(Config, RememberLastJsonKeepsOtherMembersInPlace) {
     write_bytes(CONFIG_FILE, R"({"a": 1, "last_json": "old.json", "z": [true, {"k": null}]})");
-    remember_last_json("/データ/新しい.json");
+    remember_last_json(u"/データ/新しい.json"_s);
     const Object cfg = load_config();
     ASSERT_EQ(cfg.size(), 3u);
     EXPECT_EQ(cfg[0].key().str(), "a");
@@ -78,11 +80,11 @@ TEST_F(Config, RememberLastJsonKeepsOtherMembersInPlace) {
 
 TEST_F(Config, RememberLastJsonAddsTheMemberAndReplacesABrokenFile) {
     write_bytes(CONFIG_FILE, R"({"other": "x"})");
-    remember_last_json("a.json");
+    remember_last_json(u"a.json"_s);
     EXPECT_EQ(load_config(), (Object{{"other", Value("x")}, {"last_json", Value("a.json")}}));
 
     write_bytes(CONFIG_FILE, "not json");
-    remember_last_json("b.json");
+    remember_last_json(u"b.json"_s);
     EXPECT_EQ(load_config(), (Object{{"last_json", Value("b.json")}}));
 }
 

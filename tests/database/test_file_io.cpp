@@ -18,6 +18,8 @@
 #include "text/text.h"
 
 namespace mde {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 using test::read_bytes;
@@ -42,7 +44,7 @@ class FileIo : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        path = dir.filePath("music_data.json");
+        path = dir.filePath(u"music_data.json"_s);
     }
     QStringList files() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
     QTemporaryDir dir;
@@ -56,7 +58,7 @@ TEST_F(FileIo, WritesANewFileAndReplacesAnOldOne) {
     EXPECT_EQ(read_bytes(path), std::string("\0second\r\n", 9));
     write_file_atomically(path, "");
     EXPECT_EQ(read_bytes(path), "");
-    EXPECT_EQ(files(), QStringList{"music_data.json"});
+    EXPECT_EQ(files(), QStringList{u"music_data.json"_s});
 }
 
 TEST_F(FileIo, KeepsThePermissionBitsOfTheFileItReplaces) {
@@ -73,7 +75,7 @@ TEST_F(FileIo, WritesThroughASymbolicLinkAndKeepsTheLink) {
 #ifdef _WIN32
     GTEST_SKIP() << "links are shortcuts there";
 #endif
-    const QString real = dir.filePath("real.json");
+    const QString real = dir.filePath(u"real.json"_s);
     write_bytes(real, "old");
     ASSERT_TRUE(QFile::link(real, path));
     write_file_atomically(path, "new");
@@ -96,16 +98,16 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_TRUE(starts_with(message, path.toStdString() + ": ")) << size << ": " << message;
         EXPECT_GT(message.size(), path.size() + 2);
         EXPECT_EQ(read_bytes(path), "old content") << size;
-        EXPECT_EQ(files(), QStringList{"music_data.json"});
+        EXPECT_EQ(files(), QStringList{u"music_data.json"_s});
     }
 #endif
 }
 
 TEST_F(FileIo, FailuresNameTheFile) {
-    const QString in_place_of_dir = dir.filePath("a_dir");
+    const QString in_place_of_dir = dir.filePath(u"a_dir"_s);
     ASSERT_TRUE(QDir().mkdir(in_place_of_dir));
-    const QString under_missing = dir.filePath("missing/x.json");
-    const QString under_file = path + "/x.json";
+    const QString under_missing = dir.filePath(u"missing/x.json"_s);
+    const QString under_file = path + u"/x.json"_s;
     write_bytes(path, "plain file");
     for (const QString& p : {in_place_of_dir, under_missing, under_file}) {
         const std::string message = message_of<IoError>([&] { write_file_atomically(p, "x"); });
@@ -146,7 +148,7 @@ TEST_F(FileIo, WriteJsonWithAMissingKeyLeavesTheFileUntouched) {
     entries.push_back(Value(std::move(second)));
     EXPECT_EQ(message_of<FormatError>([&] { write_json(path, Value(32), entries); }), "'afp_flag'");
     EXPECT_EQ(read_bytes(path), "previous bytes");
-    EXPECT_EQ(files(), QStringList{"music_data.json"});
+    EXPECT_EQ(files(), QStringList{u"music_data.json"_s});
 }
 
 TEST_F(FileIo, WriteJsonThatFailsWhileWritingLeavesTheOldFile) {
@@ -160,7 +162,7 @@ TEST_F(FileIo, WriteJsonThatFailsWhileWritingLeavesTheOldFile) {
         EXPECT_THROW(write_json(path, Value(32), entries), IoError);
     }
     EXPECT_EQ(read_bytes(path), "previous bytes");
-    EXPECT_EQ(files(), QStringList{"music_data.json"});
+    EXPECT_EQ(files(), QStringList{u"music_data.json"_s});
 #endif
 }
 

@@ -30,6 +30,8 @@
 #include "text/text.h"
 
 namespace mde {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 using test::read_bytes;
@@ -126,7 +128,7 @@ class SaveFaults : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        path = dir.filePath("music_data.json");
+        path = dir.filePath(u"music_data.json"_s);
     }
     QTemporaryDir dir;
     QString path;
@@ -153,14 +155,14 @@ TEST_F(SaveFaults, WriteCutShortLeavesThePreviousFileAndNoTemporaryFile) {
         EXPECT_EQ(out.message, path.toStdString() + ": " + std::strerror(EFBIG));
         EXPECT_EQ(read_bytes(path), before);
         EXPECT_EQ(modified(path), before_time);
-        EXPECT_EQ(folder(dir.path()), QStringList{"music_data.json"});
+        EXPECT_EQ(folder(dir.path()), QStringList{u"music_data.json"_s});
     }
     // The same write with room for every byte succeeds: the limit was the only fault.
     const ChildOutcome out = run_with_file_size_limit(
         rlim_t(after.size()), [&] { write_json(path, Value(32), entries); });
     EXPECT_FALSE(out.threw) << out.message;
     EXPECT_EQ(read_bytes(path), after);
-    EXPECT_EQ(folder(dir.path()), QStringList{"music_data.json"});
+    EXPECT_EQ(folder(dir.path()), QStringList{u"music_data.json"_s});
 }
 
 // The save's own order (backup, write, verification read) in a process whose disk fills up.
@@ -184,7 +186,7 @@ TEST_F(SaveFaults, FullDiskDuringTheWholeSave) {
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_EQ(read_bytes(backup), before);
     EXPECT_EQ(folder(dir.path()),
-              (QStringList{"music_data.json", "music_data_backup_20240305_070809.json"}));
+              (QStringList{u"music_data.json"_s, u"music_data_backup_20240305_070809.json"_s}));
 
     // No room even for the backup: its failure is logged, the write fails, the earlier backup
     // of that second stays as it was.
@@ -198,7 +200,7 @@ TEST_F(SaveFaults, FullDiskDuringTheWholeSave) {
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_EQ(read_bytes(backup), "earlier backup");
     EXPECT_EQ(folder(dir.path()),
-              (QStringList{"music_data.json", "music_data_backup_20240305_070809.json"}));
+              (QStringList{u"music_data.json"_s, u"music_data_backup_20240305_070809.json"_s}));
 }
 #endif
 
@@ -206,7 +208,7 @@ TEST_F(SaveFaults, FullDiskDuringTheWholeSave) {
 TEST_F(SaveFaults, RefusedWritesLeaveTheFolderAsItWas) {
     write_json(path, Value(32), test::make_songs(3));
     const std::string before = read_bytes(path);
-    const QString taken = dir.filePath("taken.json");
+    const QString taken = dir.filePath(u"taken.json"_s);
     ASSERT_TRUE(QDir().mkdir(taken));
     std::vector<Value> missing_key = test::make_songs(3);
     missing_key[2].as_object().erase("title_ascii");
@@ -221,10 +223,10 @@ TEST_F(SaveFaults, RefusedWritesLeaveTheFolderAsItWas) {
     const std::vector<Case> cases = {
         {"entry lacks a key", path, missing_key, "'title_ascii'", true},
         {"a directory in the file's place", taken, test::make_songs(2), taken.toStdString() + ": ", false},
-        {"the folder does not exist", dir.filePath("gone/music_data.json"), test::make_songs(2),
-         dir.filePath("gone/music_data.json").toStdString() + ": ", false},
-        {"a file where the folder should be", QString(path + "/x.json"), test::make_songs(2),
-         QString(path + "/x.json").toStdString() + ": ", false},
+        {"the folder does not exist", dir.filePath(u"gone/music_data.json"_s), test::make_songs(2),
+         dir.filePath(u"gone/music_data.json"_s).toStdString() + ": ", false},
+        {"a file where the folder should be", QString(path + u"/x.json"_s), test::make_songs(2),
+         QString(path + u"/x.json"_s).toStdString() + ": ", false},
     };
     const QStringList listing = folder(dir.path());
     const QDateTime before_time = modified(path);
@@ -263,12 +265,12 @@ TEST_F(SaveFaults, BackupFailuresReachAppLogAndTheSaveGoesOn) {
     const std::vector<Case> cases = {
         {"the backup's name is taken by a directory", path, taken},
         {"the database is a directory", dir.path(), dir.path()},
-        {"the database vanished", dir.filePath("vanished.json"), dir.filePath("vanished.json")},
+        {"the database vanished", dir.filePath(u"vanished.json"_s), dir.filePath(u"vanished.json"_s)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(LOG_FILE);
-        QString made = "unset";
+        QString made = u"unset"_s;
         EXPECT_NO_THROW(made = backup_json(c.database, when));
         EXPECT_TRUE(made.isEmpty());
         const std::string logged = read_bytes(LOG_FILE);
@@ -294,7 +296,7 @@ TEST_F(SaveFaults, UnwritableLogCostsOnlyTheMessage) {
     const std::vector<Case> cases = {
         {"app.log is a directory", [] { ASSERT_TRUE(QDir().mkdir(LOG_FILE)); }},
         {"app.log is a link into a missing folder",
-         [this] { ASSERT_TRUE(QFile::link(dir.filePath("no/such/dir/app.log"), LOG_FILE)); }},
+         [this] { ASSERT_TRUE(QFile::link(dir.filePath(u"no/such/dir/app.log"_s), LOG_FILE)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,6 +20,8 @@
 #include "support/app_fixture.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 
@@ -60,32 +62,32 @@ TEST_F(AidsTest, TheTableOfTooltipsIsAttachedByTheDeferredStepOnly) {
     ASSERT_TRUE(wait_until([] { return log_has("[INFO] App started"); }));
 
     const std::map<QWidget*, QString> want = {
-        {app->e_song_id, "曲ID（重複禁止）"},
-        {app->e_title, "曲名（日本語）"},
-        {app->e_title_ascii, "半角タイトル"},
-        {app->e_genre, "ジャンル名"},
-        {app->e_artist, "アーティスト名"},
-        {app->e_font_idx, "フォントインデックス（標準0）"},
-        {app->e_game_version, "収録バージョン番号"},
-        {app->e_volume, "音量（標準100）"},
-        {app->e_bga_filename, "BGAファイル名（拡張子なし）"},
-        {app->e_bga_delay, "BGA遅延（負数で早く再生）"},
-        {app->level_entries.at("SPB_level"), "SPB_level の難易度（0～12）"},
-        {app->level_entries.at("SPN_level"), "SPN_level の難易度（0～12）"},
-        {app->level_entries.at("SPH_level"), "SPH_level の難易度（0～12）"},
-        {app->level_entries.at("SPA_level"), "SPA_level の難易度（0～12）"},
-        {app->level_entries.at("SPL_level"), "SPL_level の難易度（0～12）"},
-        {app->level_entries.at("DPB_level"), "DPB_level の難易度（0～12）"},
-        {app->level_entries.at("DPN_level"), "DPN_level の難易度（0～12）"},
-        {app->level_entries.at("DPH_level"), "DPH_level の難易度（0～12）"},
-        {app->level_entries.at("DPA_level"), "DPA_level の難易度（0～12）"},
-        {app->level_entries.at("DPL_level"), "DPL_level の難易度（0～12）"},
-        {app->btn_new, "新しい曲データを作成します（song_idは自動採番）"},
-        {app->btn_save_one, "現在編集中の曲データを保存します"},
-        {app->btn_delete, "選択中の曲データを削除します（確認ダイアログあり）"},
-        {app->open_log_btn, "ログファイル(app.log)を開きます"},
-        {app->frame_bms_drop, "ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"},
-        {app->btn_sort_id, "曲ID順でJSONを並び替えます"},
+        {app->field_widget("song_id"), u"曲ID（重複禁止）"_s},
+        {app->field_widget("title"), u"曲名（日本語）"_s},
+        {app->field_widget("title_ascii"), u"半角タイトル"_s},
+        {app->field_widget("genre"), u"ジャンル名"_s},
+        {app->field_widget("artist"), u"アーティスト名"_s},
+        {app->field_widget("font_idx"), u"フォントインデックス（標準0）"_s},
+        {app->field_widget("game_version"), u"収録バージョン番号"_s},
+        {app->field_widget("volume"), u"音量（標準100）"_s},
+        {app->field_widget("bga_filename"), u"BGAファイル名（拡張子なし）"_s},
+        {app->field_widget("bga_delay"), u"BGA遅延（負数で早く再生）"_s},
+        {app->field_widget("SPB_level"), u"SPB_level の難易度（0～12）"_s},
+        {app->field_widget("SPN_level"), u"SPN_level の難易度（0～12）"_s},
+        {app->field_widget("SPH_level"), u"SPH_level の難易度（0～12）"_s},
+        {app->field_widget("SPA_level"), u"SPA_level の難易度（0～12）"_s},
+        {app->field_widget("SPL_level"), u"SPL_level の難易度（0～12）"_s},
+        {app->field_widget("DPB_level"), u"DPB_level の難易度（0～12）"_s},
+        {app->field_widget("DPN_level"), u"DPN_level の難易度（0～12）"_s},
+        {app->field_widget("DPH_level"), u"DPH_level の難易度（0～12）"_s},
+        {app->field_widget("DPA_level"), u"DPA_level の難易度（0～12）"_s},
+        {app->field_widget("DPL_level"), u"DPL_level の難易度（0～12）"_s},
+        {app->btn_new, u"新しい曲データを作成します（song_idは自動採番）"_s},
+        {app->btn_save_one, u"現在編集中の曲データを保存します"_s},
+        {app->btn_delete, u"選択中の曲データを削除します（確認ダイアログあり）"_s},
+        {app->open_log_btn, u"ログファイル(app.log)を開きます"_s},
+        {app->frame_bms_drop, u"ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"_s},
+        {app->btn_sort_id, u"曲ID順でJSONを並び替えます"_s},
     };
     // Exactly these: the list, the sort selector, the search field, the two JSON buttons and
     // the hint label have none.
@@ -105,7 +107,7 @@ TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
     start();
     QCursor::setPos(0, 0);  // off every widget, so a Leave is a real leave
     app->set_field("title", QStringLiteral("タイトル"));
-    app->e_title->setCursorPosition(2);
+    app->field_widget("title")->setCursorPosition(2);
     struct Case {
         QWidget* widget;
         const char* text;
@@ -115,9 +117,9 @@ TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
         {app->frame_bms_drop,
          "ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み",
          {}},
-        {app->e_title, "曲名（日本語）", cursor_box(app->e_title)},
-        {app->level_entries.at("DPL_level"), "DPL_level の難易度（0～12）",
-         cursor_box(app->level_entries.at("DPL_level"))},
+        {app->field_widget("title"), "曲名（日本語）", cursor_box(app->field_widget("title"))},
+        {app->field_widget("DPL_level"), "DPL_level の難易度（0～12）",
+         cursor_box(app->field_widget("DPL_level"))},
     };
     ASSERT_GT(cases[2].cursor_box.x(), 0) << "the cursor stands after two characters";
     for (const Case& c : cases) {
@@ -217,7 +219,7 @@ TEST_F(AidsTest, TheLogButtonFallsBackToTheCommandWhenTheDesktopFails) {
         const std::vector<std::string> log_before = log_lines();
         QTest::mouseClick(app->open_log_btn, Qt::LeftButton);
         EXPECT_EQ(asked, std::vector<QUrl>{
-                             QUrl::fromLocalFile(QDir::current().absoluteFilePath("app.log"))});
+                             QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"app.log"_s))});
         if (c.command_runs) {
             ASSERT_EQ(ran.size(), 1u);
 #ifdef Q_OS_MACOS

@@ -16,12 +16,14 @@
 #include "support/files.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 QString fixture(const char* name) {
-    return QFileInfo(test_data(QString::fromUtf8("bms_drop/") + name)).absoluteFilePath();
+    return QFileInfo(test_data(u"bms_drop/"_s + QString::fromUtf8(name))).absoluteFilePath();
 }
-QString in_work_dir(const char* name) { return QDir::current().absoluteFilePath(name); }
+QString in_work_dir(const char* name) { return QDir::current().absoluteFilePath(QString::fromUtf8(name)); }
 
 // A drag of the paths as file URLs, then the drop, as the desktop delivers them. Returns
 // whether the target accepted the drag on entering.
@@ -67,7 +69,7 @@ protected:
     static std::string u8(const QString& s) { return s.toStdString(); }
 };
 
-const FormTexts KEPT{"kept title", "kept ascii", "kept genre", "kept artist"};
+const FormTexts KEPT{u"kept title"_s, u"kept ascii"_s, u"kept genre"_s, u"kept artist"_s};
 
 // One drop on one target: the form, the status line and the log lines it leaves.
 struct Outcome {
@@ -88,14 +90,14 @@ void expect_logs(const std::vector<std::string>& got, const std::vector<std::str
 
 TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
     start();
-    const QString full_bms = write_text("full.bms", "#TITLE Full\r\n#GENRE FG\r\n#ARTIST FA\r\n");
-    const QString empty_bms = write_text("empty.bms", "*PLAYER 1\r\n#BPM 120\r\n");
+    const QString full_bms = write_text(u"full.bms"_s, "#TITLE Full\r\n#GENRE FG\r\n#ARTIST FA\r\n");
+    const QString empty_bms = write_text(u"empty.bms"_s, "*PLAYER 1\r\n#BPM 120\r\n");
     const QString gone = in_work_dir("gone.bms");
     const QString title_only = fixture("title_only.bms");
     const std::string box_status = "BMS情報を読み込みました：";
     const std::string label_status = "BMSからタイトル/ジャンル/アーティストを取り込みました";
     const QString before = QStringLiteral("before");
-    const FormTexts drop_title{"Drop Title", "Drop Title", "Drop Genre", "Drop Artist"};
+    const FormTexts drop_title{u"Drop Title"_s, u"Drop Title"_s, u"Drop Genre"_s, u"Drop Artist"_s};
 
     struct Case {
         const char* what;
@@ -107,42 +109,42 @@ TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
         {"upper-case .BME: the box only",
          {fixture("readme.txt"), fixture("full_header.BME")},
          {drop_title,
-          QStringLiteral("BMS情報を読み込みました：") + "full_header.BME",
+          QStringLiteral("BMS情報を読み込みました：") + u"full_header.BME"_s,
           {"[STATUS] " + box_status + "full_header.BME"}},
          {KEPT, before, {}}},
         {"three files, only the second .bml",
          {fixture("readme.txt"), fixture("long_chart.bml"), in_work_dir("clip.wav")},
-         {{"Long Title", "Long Title", "Long Genre", "Long Artist"},
-          QStringLiteral("BMS情報を読み込みました：") + "long_chart.bml",
+         {{u"Long Title"_s, u"Long Title"_s, u"Long Genre"_s, u"Long Artist"_s},
+          QStringLiteral("BMS情報を読み込みました：") + u"long_chart.bml"_s,
           {"[STATUS] " + box_status + "long_chart.bml"}},
          {KEPT, before, {}}},
         {"a .bms that is gone: the box tries it, the label skips it",
          {gone},
          {KEPT,
-          QStringLiteral("BMS情報を読み込みました：") + "gone.bms",
+          QStringLiteral("BMS情報を読み込みました：") + u"gone.bms"_s,
           {"[WARN] BMS parse failed: cannot open *", "[STATUS] " + box_status + "gone.bms"}},
          {KEPT, before, {}}},
         {"title only: the other fields keep their text",
          {title_only},
-         {{"Title Only", "Title Only", "kept genre", "kept artist"},
-          QStringLiteral("BMS情報を読み込みました：") + "title_only.bms",
+         {{u"Title Only"_s, u"Title Only"_s, u"kept genre"_s, u"kept artist"_s},
+          QStringLiteral("BMS情報を読み込みました：") + u"title_only.bms"_s,
           {"[STATUS] " + box_status + "title_only.bms"}},
-         {{"Title Only", "Title Only", "kept genre", "kept artist"},
+         {{u"Title Only"_s, u"Title Only"_s, u"kept genre"_s, u"kept artist"_s},
           QStringLiteral("BMSからタイトル/ジャンル/アーティストを取り込みました"),
           {"[WARN] BMS GENRE not found: " + u8(title_only),
            "[WARN] BMS ARTIST not found: " + u8(title_only), "[STATUS] " + label_status}}},
         {"the label goes past a missing .bms to a real one",
          {gone, full_bms},
          {KEPT,
-          QStringLiteral("BMS情報を読み込みました：") + "gone.bms",
+          QStringLiteral("BMS情報を読み込みました：") + u"gone.bms"_s,
           {"[WARN] BMS parse failed: cannot open *", "[STATUS] " + box_status + "gone.bms"}},
-         {{"Full", "Full", "FG", "FA"},
+         {{u"Full"_s, u"Full"_s, u"FG"_s, u"FA"_s},
           QStringLiteral("BMSからタイトル/ジャンル/アーティストを取り込みました"),
           {"[STATUS] " + label_status}}},
         {"a header with none of the three: all three WARN lines",
          {empty_bms},
          {KEPT,
-          QStringLiteral("BMS情報を読み込みました：") + "empty.bms",
+          QStringLiteral("BMS情報を読み込みました：") + u"empty.bms"_s,
           {"[STATUS] " + box_status + "empty.bms"}},
          {KEPT,
           QStringLiteral("BMSからタイトル/ジャンル/アーティストを取り込みました"),
@@ -204,16 +206,16 @@ TEST_F(BmsImportTest, PickingAsksWithItsTitleAndFiltersAndCancelChangesNothing) 
     dialogs.open_answers.push_back(fixture("full_header.BME"));
     QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton);
     EXPECT_EQ(dialogs.calls.size(), 2u);
-    EXPECT_EQ(form(), (FormTexts{"Drop Title", "Drop Title", "Drop Genre", "Drop Artist"}));
+    EXPECT_EQ(form(), (FormTexts{u"Drop Title"_s, u"Drop Title"_s, u"Drop Genre"_s, u"Drop Artist"_s}));
     EXPECT_EQ(app->status_var, QStringLiteral("BMS情報を読み込みました：full_header.BME"));
 }
 
 // The header fills the song whose row is selected: it gets the dirty mark, keeps its row, and
 // Save one then updates it. Also when the header holds the values the song already has.
 TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
-    const QString path = write_db("songs.json", {song(1000, "Alpha"), song(1002, "Beta")});
-    const QString same = write_text("same.bms", "#TITLE Beta\n#GENRE genre\n#ARTIST art\n");
-    const QString same_bme = write_text("same.bme", "#TITLE Beta\n#GENRE genre\n#ARTIST art\n");
+    const QString path = write_db(u"songs.json"_s, {song(1000, "Alpha"), song(1002, "Beta")});
+    const QString same = write_text(u"same.bms"_s, "#TITLE Beta\n#GENRE genre\n#ARTIST art\n");
+    const QString same_bme = write_text(u"same.bme"_s, "#TITLE Beta\n#GENRE genre\n#ARTIST art\n");
     struct Case {
         const char* what;
         bool label;
@@ -223,15 +225,15 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
         {"drop box",
          false,
          fixture("full_header.BME"),
-         {"Drop Title", "Drop Title", "Drop Genre", "Drop Artist"}},
+         {u"Drop Title"_s, u"Drop Title"_s, u"Drop Genre"_s, u"Drop Artist"_s}},
         {"hint label, a Shift_JIS header",
          true,
-         write_text("sjis.bms",
+         write_text(u"sjis.bms"_s,
                     "#TITLE \x8b\xc8\n#GENRE \x83\x57\x83\x83\x83\x93\x83\x8b\n"
                     "#ARTIST \x90\x6c\n"),
-         {"曲", "曲", "ジャンル", "人"}},
-        {"drop box, values unchanged", false, same_bme, {"Beta", "Beta", "genre", "art"}},
-        {"hint label, values unchanged", true, same, {"Beta", "Beta", "genre", "art"}},
+         {u"曲"_s, u"曲"_s, u"ジャンル"_s, u"人"_s}},
+        {"drop box, values unchanged", false, same_bme, {u"Beta"_s, u"Beta"_s, u"genre"_s, u"art"_s}},
+        {"hint label, values unchanged", true, same, {u"Beta"_s, u"Beta"_s, u"genre"_s, u"art"_s}},
     };
     start();
     for (const Case& c : cases) {
@@ -265,7 +267,7 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
 }
 
 TEST_F(BmsImportTest, AfterNewTheImportFillsTheNewSong) {
-    const QString path = write_db("songs.json", {song(1000, "Alpha"), song(1002, "Beta")});
+    const QString path = write_db(u"songs.json"_s, {song(1000, "Alpha"), song(1002, "Beta")});
     start();
     open(path);
     click_row(0);
@@ -296,7 +298,7 @@ TEST_F(BmsImportTest, TheHintLabelTakesDropsOnlyFromTheDeferredStep) {
               QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）"));
     EXPECT_FALSE(app->dnd_label->acceptDrops());
     EXPECT_TRUE(app->frame_bms_drop->acceptDrops());
-    const QStringList chart = {write_text("early.bms", "#TITLE Early\n")};
+    const QStringList chart = {write_text(u"early.bms"_s, "#TITLE Early\n")};
     EXPECT_FALSE(drop_paths(app->dnd_label, chart));
     EXPECT_EQ(app->field_text("title"), QString());
     EXPECT_TRUE(drop_paths(app->frame_bms_drop, chart));

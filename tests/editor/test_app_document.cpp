@@ -15,6 +15,8 @@
 #include "text/text.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 using DocumentTest = AppTest;
@@ -37,8 +39,8 @@ TEST_F(DocumentTest, CancelledOpenChangesNothing) {
 }
 
 TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
-    write_text("config.json", "{\n  \"keep\": [1, 2]\n}");
-    const QString path = write_db("songs.json", {song(1000, "A"), song(1005, "B"), song(1002, "C")});
+    write_text(u"config.json"_s, "{\n  \"keep\": [1, 2]\n}");
+    const QString path = write_db(u"songs.json"_s, {song(1000, "A"), song(1005, "B"), song(1002, "C")});
     start();
     app->song_table().mark_dirty(1005);  // marks survive a load (per song number)
     dialogs.open_answers.push_back(path);
@@ -48,19 +50,19 @@ TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
     EXPECT_EQ(app->status_label->text(), QStringLiteral("読み込み完了"));
     EXPECT_TRUE(log_has("[STATUS] 読み込み完了"));
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
-    EXPECT_EQ(rows(), (std::vector<QString>{"1000  A", "1002  C", "1005  B ●"}));
+    EXPECT_EQ(rows(), (std::vector<QString>{u"1000  A"_s, u"1002  C"_s, u"1005  B ●"_s}));
     EXPECT_EQ(app->selected_row(), -1);  // the first row comes 100 ms later
     EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     EXPECT_EQ(config_last_json(), path);
     const Object cfg = load_config();
     ASSERT_NE(cfg.find("keep"), nullptr);  // other members survive
-    EXPECT_EQ(read_bytes("config.json"),
+    EXPECT_EQ(read_bytes(u"config.json"_s),
               "{\n  \"keep\": [\n    1,\n    2\n  ],\n  \"last_json\": " +
                   json_quote(path.toStdString()) + "\n}");
 }
 
 TEST_F(DocumentTest, LargestPossibleSongNumberLoadsWithoutANextNumber) {
-    const QString path = write_db("top.json", {song(1000, "A"), song(INT64_MAX, "top")});
+    const QString path = write_db(u"top.json"_s, {song(1000, "A"), song(INT64_MAX, "top")});
     start();
     dialogs.open_answers.push_back(path);
     app->cmd_open();
@@ -71,7 +73,7 @@ TEST_F(DocumentTest, LargestPossibleSongNumberLoadsWithoutANextNumber) {
 
 // Every refusal keeps the open document, its list and its path.
 TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
-    const QString first = write_db("first.json", {song(1000, "keep")});
+    const QString first = write_db(u"first.json"_s, {song(1000, "keep")});
     struct Case {
         const char* name;
         std::string text;
@@ -102,7 +104,7 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
     open(first);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString bad = write_text("bad.json", c.text);
+        const QString bad = write_text(u"bad.json"_s, c.text);
         dialogs.calls.clear();
         dialogs.open_answers.push_back(bad);
         app->cmd_open();
@@ -116,7 +118,7 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
         EXPECT_TRUE(log_has("[ERROR] open failed: " + reason));
         EXPECT_EQ(app->json_path, first);
         EXPECT_EQ(app->entries().size(), 1u);
-        EXPECT_EQ(rows(), std::vector<QString>{"1000  keep"});
+        EXPECT_EQ(rows(), std::vector<QString>{u"1000  keep"_s});
         EXPECT_EQ(app->selected_row(), 0);
         EXPECT_EQ(config_last_json(), first);
     }
@@ -128,7 +130,7 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
     odd.set("zz_unknown", Value("kept"));
     const Value known = song(1001, "日本\t語");
     for (const auto& [key, value] : known.as_object()) odd.set(key, value);
-    const QString path = write_db("music_data.json", {song(1000, "A")});
+    const QString path = write_db(u"music_data.json"_s, {song(1000, "A")});
     const std::string before = read_bytes(path);
     start();
     open(path);
@@ -151,7 +153,7 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
                            }));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
     EXPECT_TRUE(app->_dirty_flags().empty());
-    EXPECT_EQ(rows(), (std::vector<QString>{"1000  A", "1001  日本\t語"}));
+    EXPECT_EQ(rows(), (std::vector<QString>{u"1000  A"_s, u"1001  日本\t語"_s}));
     EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     EXPECT_EQ(config_last_json(), path);
 }
@@ -189,9 +191,9 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         std::vector<Value> entries;
         std::string reason_part;
     } cases[] = {
-        {"no such directory", QDir::current().absoluteFilePath("missing/dir/out.json"),
+        {"no such directory", QDir::current().absoluteFilePath(u"missing/dir/out.json"_s),
          {song(1, "a")}, "missing/dir/out.json"},
-        {"entry lacks a key", QDir::current().absoluteFilePath("partial.json"),
+        {"entry lacks a key", QDir::current().absoluteFilePath(u"partial.json"_s),
          {Value(Object{{"song_id", Value(1)}, {"title", Value("t")}})}, "'title_ascii'"},
     };
     for (const auto& c : cases) {
@@ -220,7 +222,7 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
 }
 
 TEST_F(DocumentTest, ControlSSavesWhereverTheFocusIs) {
-    const QString path = write_db("db.json", {song(1000, "A")});
+    const QString path = write_db(u"db.json"_s, {song(1000, "A")});
     start();
     open(path);
     QFile::remove(path);

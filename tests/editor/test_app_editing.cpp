@@ -16,6 +16,8 @@
 #include "support/files.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 class EditingTest : public AppTest {
@@ -23,7 +25,7 @@ protected:
     void SetUp() override {
         Object commented = song(1005, "Gamma").as_object();
         commented.set("comment", Value("unknown key"));
-        path = write_db("songs.json", {song(1000, "Alpha"), song(1002, "Beta"), Value(commented)});
+        path = write_db(u"songs.json"_s, {song(1000, "Alpha"), song(1002, "Beta"), Value(commented)});
         start();
         open(path);
     }
@@ -31,7 +33,7 @@ protected:
         const Value* v = entry.as_object().find(key);
         return v ? *v : Value();
     }
-    void set(std::string_view key, const QString& text) { app->var_.at(std::string(key))->setText(text); }
+    void set(std::string_view key, const QString& text) { app->field_widget(key)->setText(text); }
     void type_into(QLineEdit* field, const QString& text) {
         field->setFocus();
         type_text(field, text);
@@ -49,8 +51,8 @@ TEST(EditingNew, ProposesTheNextFreeNumber) {
         FakeDialogs dialogs;
         App app(dialogs);
         for (std::int64_t id : c.ids) app.song_table().append(song(id, "x"));
-        app.var_.at("title")->setText(QStringLiteral("old"));
-        app.var_.at("volume")->setText(QStringLiteral("5"));
+        app.field_widget("title")->setText(QStringLiteral("old"));
+        app.field_widget("volume")->setText(QStringLiteral("5"));
         app.cmd_new();
         EXPECT_EQ(app.field_text("song_id"), QString::fromUtf8(c.next));
         EXPECT_EQ(app.field_text("title"), QString());
@@ -67,15 +69,15 @@ TEST_F(EditingTest, TypingKeepsTheRowAndSaveOneUpdatesIt) {
     QSignalSpy changed(app->list_model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(app->list_model, &QAbstractItemModel::modelReset);
     testing::internal::CaptureStdout();
-    type_into(app->e_title, QStringLiteral("!"));
+    type_into(app->field_widget("title"), QStringLiteral("!"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no selection event
     // The new mark repaints its own row, nothing else; further keystrokes change no row.
-    type_into(app->e_title, QStringLiteral("?"));
+    type_into(app->field_widget("title"), QStringLiteral("?"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
     EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
     EXPECT_EQ(reset.count(), 0);
-    app->e_title->backspace();
+    app->field_widget("title")->backspace();
     EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));
     EXPECT_EQ(app->selected_row(), 1);
     EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});
@@ -97,7 +99,7 @@ TEST_F(EditingTest, TypingKeepsTheRowAndSaveOneUpdatesIt) {
 
 TEST_F(EditingTest, TypedTextReachesTheSongWhenAnotherRowIsChosen) {
     click_row(1);
-    type_into(app->e_artist, QStringLiteral("アーティスト"));
+    type_into(app->field_widget("artist"), QStringLiteral("アーティスト"));
     click_row(2);
     EXPECT_EQ(member(app->entries()[1], "artist"), Value("artアーティスト"));
     EXPECT_EQ(app->field_text("title"), QStringLiteral("Gamma"));
@@ -139,8 +141,8 @@ TEST_F(EditingTest, RequiredFieldsMustNotBeBlank) {
         std::string_view key;
         QString text;
     } cases[] = {
-        {"title", "   "},          {"title", "\u3000\u3000"}, {"artist", ""},
-        {"genre", "\t\u2003"},    {"bga_filename", "\u00a0"},
+        {"title", u"   "_s},          {"title", u"\u3000\u3000"_s}, {"artist", u""_s},
+        {"genre", u"\t\u2003"_s},    {"bga_filename", u"\u00a0"_s},
     };
     click_row(0);
     const std::vector<Value> before = app->entries();
@@ -183,7 +185,7 @@ TEST_F(EditingTest, DuplicateNumbersAreRefused) {
 }
 
 TEST_F(EditingTest, OfTwoEqualNumbersOnlyTheEarlierCanBeSaved) {
-    const QString twins = write_db("twins.json", {song(1000, "first"), song(1000, "second")});
+    const QString twins = write_db(u"twins.json"_s, {song(1000, "first"), song(1000, "second")});
     open(twins);
     click_row(1);
     app->cmd_save_one();
@@ -207,7 +209,7 @@ TEST_F(EditingTest, DeleteAsksAndOnlyYesRemoves) {
     EXPECT_EQ(app->selected_row(), 1);
 
     // The form of the deleted song is written into no other song.
-    type_into(app->e_title, QStringLiteral("typed"));
+    type_into(app->field_widget("title"), QStringLiteral("typed"));
     const Value gamma = app->entries()[2];
     dialogs.question_answers = {true};
     app->cmd_delete();
@@ -229,7 +231,7 @@ TEST_F(EditingTest, DeleteAsksAndOnlyYesRemoves) {
 
 TEST_F(EditingTest, UnknownKeysSurviveASaveThroughTheForm) {
     click_row(2);
-    type_into(app->e_title, QStringLiteral(" II"));
+    type_into(app->field_widget("title"), QStringLiteral(" II"));
     app->cmd_save_one();
     app->cmd_save();
     const Value stored = read_json(path).entries[2];

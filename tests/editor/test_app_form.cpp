@@ -5,18 +5,23 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <stdexcept>
 
 #include "database/document.h"
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/key_table.h"
 #include "editor/form_field.h"
+#include "editor/form_fields.h"
 #include "editor/song_filter.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 class FormTest : public AppTest {
@@ -32,11 +37,11 @@ protected:
             unknown.append(key, value);
             if (key.view() == "artist") unknown.append(Key("comment"), Value("keep me"));
         }
-        path = write_raw_db("songs.json", {Value(sparse), song(1002, "Beta"), Value(unknown)});
+        path = write_raw_db(u"songs.json"_s, {Value(sparse), song(1002, "Beta"), Value(unknown)});
         start();
         open(path);
     }
-    void set(std::string_view key, const QString& text) { app->var_.at(std::string(key))->setText(text); }
+    void set(std::string_view key, const QString& text) { app->field_widget(key)->setText(text); }
     QString shown(std::string_view key) { return app->field_text(key); }
     // The stored value of a key, null when the entry lacks it.
     static Value member(const Value& entry, std::string_view key) {
@@ -55,18 +60,23 @@ protected:
 };
 
 TEST_F(FormTest, FieldsRowsWidthsAndAccessibleNames) {
-    ASSERT_EQ(app->var_.size(), 20u);
-    ASSERT_EQ(app->level_entries.size(), 10u);
-    EXPECT_EQ(app->e_title, app->var_.at("title"));
-    EXPECT_EQ(app->level_entries.at("SPB_level"), app->var_.at("SPB_level"));
-    const int digit = app->e_title->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    EXPECT_EQ(app->e_title->width() - app->e_song_id->width(), digit * (48 - 12));
-    EXPECT_EQ(app->e_title->width() - app->e_bga_filename->width(), digit * (48 - 32));
-    EXPECT_EQ(app->e_volume->width() - app->level_entries.at("DPL_level")->width(), digit * 2);
-    for (const auto& [key, field] : app->var_) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+    // Every key of the table has its own field, and the form holds no other.
+    const QList<FormField*> in_form = app->form_frame->findChildren<FormField*>();
+    ASSERT_EQ(in_form.size(), 20);
+    QSet<FormField*> by_key;
+    for (const FormFieldSpec& spec : FORM_FIELDS) by_key.insert(app->field_widget(spec.key));
+    EXPECT_EQ(by_key, QSet<FormField*>(in_form.begin(), in_form.end()));
+    EXPECT_THROW(app->field_widget("afp_data"), std::out_of_range);
+    const auto width = [&](std::string_view key) { return app->field_widget(key)->width(); };
+    const int digit = app->field_widget("title")->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    EXPECT_EQ(width("title") - width("song_id"), digit * (48 - 12));
+    EXPECT_EQ(width("title") - width("bga_filename"), digit * (48 - 32));
+    EXPECT_EQ(width("volume") - width("DPL_level"), digit * 2);
+    for (const FormFieldSpec& spec : FORM_FIELDS) {
+        QAccessibleInterface* iface =
+            QAccessible::queryAccessibleInterface(app->field_widget(spec.key));
         ASSERT_NE(iface, nullptr);
-        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromStdString(key));
+        EXPECT_EQ(iface->text(QAccessible::Name), QLatin1StringView(spec.key));
     }
     // Rows 0-9 above the separator, the levels below it, in the table's order.
     int row = 0, column = 0, span = 0;
@@ -74,10 +84,10 @@ TEST_F(FormTest, FieldsRowsWidthsAndAccessibleNames) {
         app->form_grid->getItemPosition(app->form_grid->indexOf(w), &row, &column, &span, &span);
         return row;
     };
-    EXPECT_EQ(position(app->e_song_id), 0);
-    EXPECT_EQ(position(app->e_bga_delay), 9);
-    EXPECT_EQ(position(app->level_entries.at("SPB_level")), 11);
-    EXPECT_EQ(position(app->level_entries.at("DPL_level")), 20);
+    EXPECT_EQ(position(app->field_widget("song_id")), 0);
+    EXPECT_EQ(position(app->field_widget("bga_delay")), 9);
+    EXPECT_EQ(position(app->field_widget("SPB_level")), 11);
+    EXPECT_EQ(position(app->field_widget("DPL_level")), 20);
 }
 
 TEST_F(FormTest, FillShowsDefaultsForMissingKeys) {
@@ -96,21 +106,21 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
         std::optional<Value> value;  // nullopt: collect fails with message
         QString message;
     } cases[] = {
-        {"SPB_level", "100", {}, "SPB_level は 0〜99 で入力してください"},
-        {"DPL_level", "-1", {}, "DPL_level は 0〜99 で入力してください"},
-        {"SPN_level", "0", Value(0), ""},
-        {"SPN_level", "99", Value(99), ""},
-        {"volume", "", Value(100), ""},
-        {"font_idx", "", Value(0), ""},
-        {"song_id", "  ", Value(0), ""},
-        {"game_version", "１２", Value(12), ""},
-        {"volume", "１２\u3000", Value(12), ""},
-        {"bga_delay", "-5", Value(-5), ""},
-        {"font_idx", "1_000", Value(1000), ""},
-        {"song_id", "abc", {}, "song_id は整数で入力してください"},
-        {"game_version", "1.5", {}, "game_version は整数で入力してください"},
-        {"title", "  ", Value("  "), ""},
-        {"bga_filename", "\u3000x", Value("\u3000x"), ""},
+        {"SPB_level", u"100"_s, {}, u"SPB_level は 0〜99 で入力してください"_s},
+        {"DPL_level", u"-1"_s, {}, u"DPL_level は 0〜99 で入力してください"_s},
+        {"SPN_level", u"0"_s, Value(0), u""_s},
+        {"SPN_level", u"99"_s, Value(99), u""_s},
+        {"volume", u""_s, Value(100), u""_s},
+        {"font_idx", u""_s, Value(0), u""_s},
+        {"song_id", u"  "_s, Value(0), u""_s},
+        {"game_version", u"１２"_s, Value(12), u""_s},
+        {"volume", u"１２\u3000"_s, Value(12), u""_s},
+        {"bga_delay", u"-5"_s, Value(-5), u""_s},
+        {"font_idx", u"1_000"_s, Value(1000), u""_s},
+        {"song_id", u"abc"_s, {}, u"song_id は整数で入力してください"_s},
+        {"game_version", u"1.5"_s, {}, u"game_version は整数で入力してください"_s},
+        {"title", u"  "_s, Value("  "), u""_s},
+        {"bga_filename", u"\u3000x"_s, Value("\u3000x"), u""_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text.toStdString());
@@ -128,8 +138,8 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
         }
     }
     // The first failure in reading order is the one reported.
-    set("DPB_level", "100");
-    set("SPB_level", "x");
+    set("DPB_level", u"100"_s);
+    set("SPB_level", u"x"_s);
     EXPECT_EQ(collect_error(), QStringLiteral("SPB_level は整数で入力してください"));
 }
 
@@ -155,7 +165,7 @@ TEST_F(FormTest, MovingToAnotherRowWritesBackWithoutTyping) {
 
 TEST_F(FormTest, LettersInALevelWarnAndTheFormMovesOn) {
     const Value before = app->entries()[0];
-    set("SPA_level", "abc");
+    set("SPA_level", u"abc"_s);
     click_row(1);
     EXPECT_TRUE(log_has("[WARN] 自動一時保存失敗: SPA_level は整数で入力してください"));
     EXPECT_EQ(app->entries()[0], before);
@@ -165,17 +175,17 @@ TEST_F(FormTest, LettersInALevelWarnAndTheFormMovesOn) {
 }
 
 TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
-    app->e_volume->setFocus();
-    app->e_volume->selectAll();
-    QTest::keyClicks(app->e_volume, "55");
+    app->field_widget("volume")->setFocus();
+    app->field_widget("volume")->selectAll();
+    QTest::keyClicks(app->field_widget("volume"), u"55"_s);
     EXPECT_FALSE(app->entries()[0].as_object().contains("volume"));
-    app->e_title->setFocus();  // a text field: no write-back of its own
+    app->field_widget("title")->setFocus();  // a text field: no write-back of its own
     EXPECT_EQ(member(app->entries()[0], "volume"), Value(55));
 
     // A button takes the focus first, so the write-back runs before Save writes the file.
-    app->e_volume->setFocus();
-    app->e_volume->selectAll();
-    QTest::keyClicks(app->e_volume, "77");
+    app->field_widget("volume")->setFocus();
+    app->field_widget("volume")->selectAll();
+    QTest::keyClicks(app->field_widget("volume"), u"77"_s);
     QTest::mouseClick(app->btn_save_json, Qt::LeftButton);
     EXPECT_EQ(member(read_json(path).entries[0], "volume"), Value(77));
     ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
@@ -183,19 +193,19 @@ TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
     // Without a selected row nothing is written.
     app->listbox->clearSelection();
     const std::vector<Value> before = app->entries();
-    app->e_volume->setFocus();
-    app->e_volume->setText(QStringLiteral("12"));
-    app->e_title->setFocus();
+    app->field_widget("volume")->setFocus();
+    app->field_widget("volume")->setText(QStringLiteral("12"));
+    app->field_widget("title")->setFocus();
     EXPECT_EQ(app->entries(), before);
 }
 
 TEST_F(FormTest, JapaneseTextReachesTheEntry) {
-    app->e_title->setFocus();
-    app->e_title->selectAll();
-    type_text(app->e_title, QStringLiteral("日本語"));
+    app->field_widget("title")->setFocus();
+    app->field_widget("title")->selectAll();
+    type_text(app->field_widget("title"), QStringLiteral("日本語"));
     QInputMethodEvent compose;
     compose.setCommitString(QStringLiteral("の曲"));
-    QCoreApplication::sendEvent(app->e_title, &compose);
+    QCoreApplication::sendEvent(app->field_widget("title"), &compose);
     EXPECT_EQ(shown("title"), QStringLiteral("日本語の曲"));
     click_row(1);
     EXPECT_EQ(member(app->entries()[0], "title"), Value("日本語の曲"));
@@ -208,7 +218,7 @@ protected:
     void SetUp() override {
         const std::string bom = "\xEF\xBB\xBF";
         long_title = std::string(40000, 'a') + "end";
-        path = write_db("texts.json", {song(1000, bom + "Bom title", bom + "Bob"),
+        path = write_db(u"texts.json"_s, {song(1000, bom + "Bom title", bom + "Bob"),
                                        song(1001, long_title), song(1002, "plain")});
         start();
         open(path);
@@ -252,9 +262,9 @@ TEST_F(StoredTextTest, LongTextsAreShownAndWrittenBackWhole) {
     EXPECT_EQ(app->entries()[1], before);
     // Typing at the end of a long text is not refused either.
     click_row(1);
-    app->e_title->setFocus();
-    app->e_title->end(false);
-    type_text(app->e_title, QStringLiteral("!"));
+    app->field_widget("title")->setFocus();
+    app->field_widget("title")->end(false);
+    type_text(app->field_widget("title"), QStringLiteral("!"));
     EXPECT_TRUE(app->field_text("title").endsWith(QStringLiteral("end!")));
     app->search_var->setText(QString(40000, u'a'));
     EXPECT_EQ(app->search_var->text().size(), 40000);

@@ -20,12 +20,14 @@
 #include "support/app_fixture.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 class KeyboardTest : public AppTest {
 protected:
     void SetUp() override {
-        path = write_db("songs.json", {song(1000, "Alpha"), song(1001, "Beta"), song(1002, "Gamma")});
+        path = write_db(u"songs.json"_s, {song(1000, "Alpha"), song(1001, "Beta"), song(1002, "Gamma")});
         start();
         open(path);
         dialogs.calls.clear();
@@ -38,8 +40,8 @@ TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
     EXPECT_EQ(app->act_open->text(), QStringLiteral("開く..."));
     EXPECT_TRUE(app->act_open->shortcut().isEmpty());
 
-    app->e_title->setFocus();
-    QTest::keyClick(app->e_title, Qt::Key_O, Qt::ControlModifier);
+    app->field_widget("title")->setFocus();
+    QTest::keyClick(app->field_widget("title"), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("music_data.json を選択"));
@@ -61,13 +63,13 @@ TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
     EXPECT_EQ(dialogs.calls[1].text, QStringLiteral("songID（1000）のデータを削除しますか？\n『Alpha』"));
     EXPECT_EQ(app->entries().size(), 3u);
     // In a field Delete deletes a character, nothing else.
-    app->e_title->setFocus();
-    app->e_title->home(false);
-    QTest::keyClick(app->e_title, Qt::Key_Delete);
+    app->field_widget("title")->setFocus();
+    app->field_widget("title")->home(false);
+    QTest::keyClick(app->field_widget("title"), Qt::Key_Delete);
     EXPECT_EQ(app->field_text("title"), QStringLiteral("lpha"));
     EXPECT_EQ(dialogs.calls.size(), 2u);
 
-    QTest::keyClick(app->e_title, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(app->field_widget("title"), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(app->status_var, STATUS_NEW);
     EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
     EXPECT_EQ(app->selected_row(), -1);
@@ -87,7 +89,7 @@ TEST_F(KeyboardTest, TheDropBoxTakesTheFocusAndOpensThePickDialog) {
     ASSERT_EQ(dialogs.calls.size(), 2u);
     for (const DialogCall& call : dialogs.calls) {
         EXPECT_EQ(call.kind, DialogCall::Open);
-        EXPECT_EQ(call.title, QString::fromUtf8(BMS_PICK_TITLE));
+        EXPECT_EQ(call.title, BMS_PICK_TITLE);
     }
 }
 
@@ -98,7 +100,7 @@ TEST_F(KeyboardTest, TabWalksTopBarListFieldsButtonsAndStatusBar) {
                             "game_version", "volume", "bga_filename", "bga_delay", "SPB_level",
                             "SPN_level", "SPH_level", "SPA_level", "SPL_level", "DPB_level",
                             "DPN_level", "DPH_level", "DPA_level", "DPL_level"})
-        order.push_back(app->var_.at(key));
+        order.push_back(app->field_widget(key));
     for (QWidget* w : std::initializer_list<QWidget*>{app->btn_new, app->btn_save_one,
                                                       app->btn_delete, app->frame_bms_drop,
                                                       app->btn_sort_id, app->btn_save_json,
@@ -142,13 +144,13 @@ TEST_F(KeyboardTest, WaitCursorWhileOpenSaveAndSortRun) {
         {"sort", [&] { app->cmd_sort_by_id(); }, "[STATUS] song_idで並び替えました", Qt::WaitCursor},
         {"failed open",
          [&] {
-             dialogs.open_answers.push_back(write_text("bad.json", "{"));
+             dialogs.open_answers.push_back(write_text(u"bad.json"_s, "{"));
              app->cmd_open();
          },
          "", std::nullopt},
         {"failed save",
          [&] {
-             app->json_path = QDir::current().absoluteFilePath("missing/dir/x.json");
+             app->json_path = QDir::current().absoluteFilePath(u"missing/dir/x.json"_s);
              app->cmd_save();
          },
          "", std::nullopt},

@@ -17,12 +17,14 @@
 #include "support/files.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 class ListTest : public AppTest {
 protected:
     void SetUp() override {
-        path = write_db("songs.json", {song(1002, "beta", "Zed"), song(1000, "Alpha", "bob"),
+        path = write_db(u"songs.json"_s, {song(1002, "beta", "Zed"), song(1000, "Alpha", "bob"),
                                        song(1001, "apple", "Ann"), song(2000, "gamma", "x")});
         start();
         open(path);
@@ -36,12 +38,12 @@ TEST_F(ListTest, EveryKeystrokeRebuildsAndSelectsTheFirstRowLater) {
         char key;
         std::vector<QString> rows;
     } steps[] = {
-        {'1', {"1000  Alpha", "1001  apple", "1002  beta"}},
-        {'0', {"1000  Alpha", "1001  apple", "1002  beta"}},
-        {'0', {"1000  Alpha", "1001  apple", "1002  beta"}},
-        {'0', {"1000  Alpha"}},
-        {' ', {"1000  Alpha"}},
-        {'a', {"1000  Alpha"}},  // number, space and title in one keyword
+        {'1', {u"1000  Alpha"_s, u"1001  apple"_s, u"1002  beta"_s}},
+        {'0', {u"1000  Alpha"_s, u"1001  apple"_s, u"1002  beta"_s}},
+        {'0', {u"1000  Alpha"_s, u"1001  apple"_s, u"1002  beta"_s}},
+        {'0', {u"1000  Alpha"_s}},
+        {' ', {u"1000  Alpha"_s}},
+        {'a', {u"1000  Alpha"_s}},  // number, space and title in one keyword
         {'x', {}},
     };
     for (const auto& step : steps) {
@@ -64,7 +66,7 @@ TEST_F(ListTest, IdeographicSpacesListEverySong) {
     type_text(app->search_var, QStringLiteral("ＡＰＰ"));  // full-width capitals fold to...
     EXPECT_TRUE(rows().empty());                           // ...full-width, not ASCII
     app->search_var->setText(QStringLiteral("\u3000APP\u3000"));
-    EXPECT_EQ(rows(), std::vector<QString>{"1001  apple"});
+    EXPECT_EQ(rows(), std::vector<QString>{u"1001  apple"_s});
 }
 
 TEST_F(ListTest, SelectorReordersRowsNotEntries) {
@@ -73,12 +75,12 @@ TEST_F(ListTest, SelectorReordersRowsNotEntries) {
         int index;
         std::vector<QString> rows;
     } cases[] = {
-        {1, {"2000  gamma", "1002  beta", "1001  apple", "1000  Alpha"}},
-        {2, {"1000  Alpha", "1001  apple", "1002  beta", "2000  gamma"}},
-        {3, {"2000  gamma", "1002  beta", "1001  apple", "1000  Alpha"}},
-        {4, {"1001  apple", "1002  beta", "1000  Alpha", "2000  gamma"}},
-        {5, {"2000  gamma", "1000  Alpha", "1002  beta", "1001  apple"}},
-        {0, {"1000  Alpha", "1001  apple", "1002  beta", "2000  gamma"}},
+        {1, {u"2000  gamma"_s, u"1002  beta"_s, u"1001  apple"_s, u"1000  Alpha"_s}},
+        {2, {u"1000  Alpha"_s, u"1001  apple"_s, u"1002  beta"_s, u"2000  gamma"_s}},
+        {3, {u"2000  gamma"_s, u"1002  beta"_s, u"1001  apple"_s, u"1000  Alpha"_s}},
+        {4, {u"1001  apple"_s, u"1002  beta"_s, u"1000  Alpha"_s, u"2000  gamma"_s}},
+        {5, {u"2000  gamma"_s, u"1000  Alpha"_s, u"1002  beta"_s, u"1001  apple"_s}},
+        {0, {u"1000  Alpha"_s, u"1001  apple"_s, u"1002  beta"_s, u"2000  gamma"_s}},
     };
     app->sort_combo->setFocus();
     for (const auto& c : cases) {
@@ -93,7 +95,7 @@ TEST_F(ListTest, SelectorReordersRowsNotEntries) {
 }
 
 TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
-    const QString other = write_db("other.json", {song(7, "x"), song(7, "y"), song(8, "z")});
+    const QString other = write_db(u"other.json"_s, {song(7, "x"), song(7, "y"), song(8, "z")});
     Object untitled = song(9, "").as_object();
     untitled.erase("title");
     open(other);
@@ -101,7 +103,7 @@ TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
     app->song_table().clear_dirty();
     app->song_table().mark_dirty(7);
     app->refresh_list();
-    EXPECT_EQ(rows(), (std::vector<QString>{"7  x ●", "7  y ●", "8  z", "9  "}));
+    EXPECT_EQ(rows(), (std::vector<QString>{u"7  x ●"_s, u"7  y ●"_s, u"8  z"_s, u"9  "_s}));
 }
 
 TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
@@ -124,9 +126,9 @@ TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
 TEST_F(ListTest, SortByIdKeepsWhatIsTypedForTheSelectedSong) {
     click_row(2);  // 1002 beta, stored first
     ASSERT_EQ(app->_current_index, std::optional<size_t>(0));
-    app->e_title->setFocus();
-    app->e_title->end(false);
-    type_text(app->e_title, QStringLiteral("X"));
+    app->field_widget("title")->setFocus();
+    app->field_widget("title")->end(false);
+    type_text(app->field_widget("title"), QStringLiteral("X"));
     ASSERT_EQ(rows()[2], QStringLiteral("1002  beta ●"));
     QTest::mouseClick(app->btn_sort_id, Qt::LeftButton);
     // Stored order now 1000, 1001, 1002, 2000: the song went from position 0 to 2.

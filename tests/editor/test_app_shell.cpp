@@ -22,6 +22,8 @@
 #include "support/files.h"
 
 namespace mde::test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 using ShellTest = AppTest;
@@ -109,7 +111,7 @@ TEST_F(ShellTest, AtTheMinimumSizeTheListAndTheDropBoxKeepTheirRoom) {
     };
     const int digit = app->listbox->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     settle(QSize(1200, 720));
-    EXPECT_EQ(app->e_title->width(), line_edit_width(app->e_title, 48));
+    EXPECT_EQ(app->field_widget("title")->width(), line_edit_width(app->field_widget("title"), 48));
     EXPECT_TRUE(whole(app->frame_bms_drop));
     EXPECT_EQ(app->btn_sort_id->y(), app->btn_save_json->y());  // one row
     settle(QSize(1000, 640));
@@ -151,8 +153,8 @@ TEST_F(ShellTest, QuitClosesTheWindow) {
 
 // The settings file at start: what is reopened, and when the user is told.
 TEST_F(ShellTest, ReopensTheLastDatabase) {
-    const QString good = write_db("good.json", {song(1000, "A"), song(1005, "B")});
-    const QString bad = write_text("bad.json", "{\"data_ver\": 1}");
+    const QString good = write_db(u"good.json"_s, {song(1000, "A"), song(1005, "B")});
+    const QString bad = write_text(u"bad.json"_s, "{\"data_ver\": 1}");
     QDir().mkdir(QStringLiteral("folder"));
     struct Case {
         const char* name;
@@ -160,19 +162,19 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
         size_t entries;
         bool dialog;
     } cases[] = {
-        {"no settings file", "", 0, false},
-        {"no last_json member", "{\"other\": 1}", 0, false},
-        {"file gone", "{\"last_json\": \"" + QDir::current().absoluteFilePath("gone.json") + "\"}",
+        {"no settings file", u""_s, 0, false},
+        {"no last_json member", u"{\"other\": 1}"_s, 0, false},
+        {"file gone", u"{\"last_json\": \""_s + QDir::current().absoluteFilePath(u"gone.json"_s) + u"\"}"_s,
          0, false},
-        {"not a database", "{\"last_json\": \"" + bad + "\"}", 0, true},
-        {"a directory counts as existing", "{\"last_json\": \"folder\"}", 0, true},
-        {"valid database", "{\"last_json\": \"" + good + "\"}", 2, false},
+        {"not a database", u"{\"last_json\": \""_s + bad + u"\"}"_s, 0, true},
+        {"a directory counts as existing", u"{\"last_json\": \"folder\"}"_s, 0, true},
+        {"valid database", u"{\"last_json\": \""_s + good + u"\"}"_s, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(QStringLiteral("config.json"));
         QFile::remove(QStringLiteral("app.log"));
-        if (!c.config.isEmpty()) write_text("config.json", c.config.toStdString());
+        if (!c.config.isEmpty()) write_text(u"config.json"_s, c.config.toStdString());
         dialogs.calls.clear();
         start();
         EXPECT_EQ(app->entries().size(), c.entries);

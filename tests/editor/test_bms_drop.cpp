@@ -21,7 +21,7 @@ namespace mde {
 namespace {
 
 QString fixture(const char* name) {
-    return QFileInfo(test::test_data(QString::fromUtf8("bms_drop/") + name)).absoluteFilePath();
+    return QFileInfo(test::test_data(QString::fromUtf8("bms_drop/") + QString::fromUtf8(name))).absoluteFilePath();
 }
 QString in_work_dir(const QString& name) { return QDir::current().absoluteFilePath(name); }
 
@@ -306,7 +306,7 @@ TEST(DropLooks, HintLabelIsGreyWithItsFirstText) {
     EXPECT_EQ(hint.palette().color(QPalette::WindowText), QColor(0x66, 0x66, 0x66));
     EXPECT_TRUE(hint.alignment() & Qt::AlignLeft);
     EXPECT_FALSE(hint.drop_enabled());
-    EXPECT_EQ(QString::fromUtf8(DND_LABEL_ENABLED_TEXT),
+    EXPECT_EQ(DND_LABEL_ENABLED_TEXT,
               QString::fromUtf8("ここに .bms をドラッグ＆ドロップ（有効）"));
 }
 

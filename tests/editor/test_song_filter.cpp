@@ -12,6 +12,7 @@
 namespace mde {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::song;
 
 Value bare(std::initializer_list<std::pair<std::string_view, Value>> members) {
@@ -43,19 +44,19 @@ TEST(SongFilter, SearchMatchesLowerCasedIdTitleArtist) {
         QString search;
         std::vector<size_t> expected;
     } cases[] = {
-        {"", {0, 1, 3, 2, 4}},
-        {"1000 a", {0}},                       // across number and title
-        {"ALPHA", {0}},                        // the keyword is lower-cased too
-        {"a b", {0}},                          // across title and artist
+        {u""_s, {0, 1, 3, 2, 4}},
+        {u"1000 a"_s, {0}},                       // across number and title
+        {u"ALPHA"_s, {0}},                        // the keyword is lower-cased too
+        {u"a b"_s, {0}},                          // across title and artist
         {QString::fromUtf8("\u3000\u3000"), {0, 1, 3, 2, 4}},  // blank keyword
         {QString::fromUtf8("\u3000bob\u3000 "), {0}},      // trimmed with the full set
         {QString::fromUtf8("ｂｃ"), {2}},      // full-width letters fold too
         {QString::fromUtf8("ÜBER"), {3}},
         {QString::fromUtf8("ça"), {3}},
         {QString::fromUtf8("アーティ"), {1}},
-        {"3000", {4}},                         // a number stored as text
-        {"1001 beta アーティスト", {1}},        // across all three values
-        {"zzz", {}},
+        {u"3000"_s, {4}},                         // a number stored as text
+        {u"1001 beta アーティスト"_s, {1}},        // across all three values
+        {u"zzz"_s, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(run(entries, c.search), c.expected) << c.search.toStdString();
 }
@@ -74,7 +75,7 @@ TEST(SongFilter, SortsAreStableInBothDirections) {
         {"title_asc", {1, 2, 4, 0, 3, 5}},   {"title_desc", {5, 0, 3, 1, 2, 4}},
         {"artist_asc", {3, 4, 0, 2, 5, 1}},  {"artist_desc", {1, 0, 2, 5, 3, 4}},
     };
-    for (const auto& c : cases) EXPECT_EQ(run(entries, "", c.key), c.expected) << c.key;
+    for (const auto& c : cases) EXPECT_EQ(run(entries, u""_s, c.key), c.expected) << c.key;
 }
 
 TEST(SongFilter, TextsCompareByCodePoint) {
@@ -84,8 +85,8 @@ TEST(SongFilter, TextsCompareByCodePoint) {
     };
     // U+FF21 is below U+1F600 although its UTF-16 unit is above the surrogates; a prefix
     // sorts first; no case folding.
-    EXPECT_EQ(run(entries, "", "title_asc"), (std::vector<size_t>{3, 4, 5, 0, 6, 2, 1}));
-    EXPECT_EQ(run(entries, "", "title_desc"), (std::vector<size_t>{1, 2, 6, 0, 5, 4, 3}));
+    EXPECT_EQ(run(entries, u""_s, "title_asc"), (std::vector<size_t>{3, 4, 5, 0, 6, 2, 1}));
+    EXPECT_EQ(run(entries, u""_s, "title_desc"), (std::vector<size_t>{1, 2, 6, 0, 5, 4, 3}));
 }
 
 TEST(SongFilter, OtherValuesSortByTheTextTheListShows) {
@@ -96,19 +97,19 @@ TEST(SongFilter, OtherValuesSortByTheTextTheListShows) {
         bare({{"song_id", Value(4)}, {"title", Value(Array{Value(1)})}, {"artist", Value("a")}}),
     };
     // "" < "12" < "2" < "[1]" by code point; "[]" < "a" < "b" < "null".
-    EXPECT_EQ(run(entries, "", "title_asc"), (std::vector<size_t>{2, 0, 1, 3}));
-    EXPECT_EQ(run(entries, "", "artist_desc"), (std::vector<size_t>{2, 0, 3, 1}));
+    EXPECT_EQ(run(entries, u""_s, "title_asc"), (std::vector<size_t>{2, 0, 1, 3}));
+    EXPECT_EQ(run(entries, u""_s, "artist_desc"), (std::vector<size_t>{2, 0, 3, 1}));
 }
 
 TEST(SongFilter, OnlyListedSongNumbersAreConverted) {
     const std::vector<Value> entries = {song(1000, "good"), bare({{"song_id", Value("x")},
                                                                    {"title", Value("bad")}})};
     for (std::string_view key : SORT_KEYS) {
-        EXPECT_EQ(run(entries, "good", key), (std::vector<size_t>{0})) << key;
-        EXPECT_THROW(run(entries, "", key), ConversionError) << key;
+        EXPECT_EQ(run(entries, u"good"_s, key), (std::vector<size_t>{0})) << key;
+        EXPECT_THROW(run(entries, u""_s, key), ConversionError) << key;
     }
     const std::vector<Value> not_object = {song(1000, "good"), Value(Array{})};
-    EXPECT_THROW(run(not_object, "good"), FormatError);
+    EXPECT_THROW(run(not_object, u"good"_s), FormatError);
 }
 
 TEST(SongFilter, NumbersFollowTheSongIdRule) {
@@ -131,7 +132,7 @@ TEST(SongFilter, CacheFollowsEveryChange) {
         start.push_back(song(1000 + int(rng() % 10), word('t', rng() % 7), word('a', rng() % 5)));
     SongTable cached;
     cached.replace_all(std::move(start));
-    const QString searches[] = {"", "t1", "100", "a2"};
+    const QString searches[] = {u""_s, u"t1"_s, u"100"_s, u"a2"_s};
     for (int step = 0; step < 300; ++step) {
         const int action = int(rng() % 3);
         if (action == 0 && !cached.empty()) {

@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(Tooltips, OpensOnceBesideTheTopLeftAndGoesOnLeave) {
-    const QString text = QString::fromUtf8(BUTTON_TOOLTIPS[0].second);
+    const QString text = BUTTON_TOOLTIPS[0].second;
     auto* tip = new TooltipHelper(button, text);
     EXPECT_EQ(tip->tip_window(), nullptr);
     EXPECT_EQ(open_tips(text), 0);

@@ -12,6 +12,8 @@
 #include "support/files.h"
 
 namespace mde {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 using test::read_bytes;
@@ -29,7 +31,7 @@ protected:
     // Between the cases of one test.
     static void clean() {
         QDir here;
-        for (const QString& name : here.entryList({"app*.log"}, QDir::AllEntries | QDir::Hidden)) {
+        for (const QString& name : here.entryList({u"app*.log"_s}, QDir::AllEntries | QDir::Hidden)) {
             if (QFileInfo(name).isDir()) QDir(name).removeRecursively();
             else QFile::remove(name);
         }
@@ -45,10 +47,10 @@ TEST_F(Log, RecordIsLocalTimeThenTheMessage) {
     const QString text = QString::fromStdString(read_bytes(LOG_FILE));
     const QRegularExpression pattern(
         QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}) \\[INFO\\] 保存しました") +
-        QString::fromLatin1(LINE_ENDING.data(), qsizetype(LINE_ENDING.size())) + "$");
+        QString::fromLatin1(LINE_ENDING.data(), qsizetype(LINE_ENDING.size())) + u'$');
     const QRegularExpressionMatch m = pattern.match(text);
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
-    const QDateTime stamp = QDateTime::fromString(m.captured(1), "yyyy-MM-dd HH:mm:ss");
+    const QDateTime stamp = QDateTime::fromString(m.captured(1), u"yyyy-MM-dd HH:mm:ss"_s);
     EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
     EXPECT_LE(stamp, after);
 }
@@ -79,11 +81,11 @@ TEST_F(Log, RotatesOnceTheFileHoldsAThousandLines) {
     write_bytes(LOG_FILE, lines(999));
     log("[INFO] line 1000");
     EXPECT_EQ(lines_in(LOG_FILE), 1000);
-    EXPECT_FALSE(QFileInfo::exists("app_2.log"));
+    EXPECT_FALSE(QFileInfo::exists(u"app_2.log"_s));
 
     log("[INFO] line 1001");
-    EXPECT_EQ(lines_in("app_2.log"), 1000);
-    const std::string rotated = read_bytes("app_2.log");
+    EXPECT_EQ(lines_in(u"app_2.log"_s), 1000);
+    const std::string rotated = read_bytes(u"app_2.log"_s);
     EXPECT_EQ(rotated.substr(0, lines(999).size()), lines(999));
     EXPECT_NE(rotated.find("[INFO] line 1000"), std::string::npos);
     EXPECT_EQ(lines_in(LOG_FILE), 1);
@@ -91,14 +93,14 @@ TEST_F(Log, RotatesOnceTheFileHoldsAThousandLines) {
 }
 
 TEST_F(Log, RotatesToTheFirstFreeNumber) {
-    write_bytes("app_2.log", "two");
-    write_bytes("app_4.log", "four");
+    write_bytes(u"app_2.log"_s, "two");
+    write_bytes(u"app_4.log"_s, "four");
     write_bytes(LOG_FILE, lines(1000));
     log("[INFO] fresh");
-    EXPECT_EQ(read_bytes("app_3.log"), lines(1000));
-    EXPECT_EQ(read_bytes("app_2.log"), "two");
-    EXPECT_EQ(read_bytes("app_4.log"), "four");
-    EXPECT_FALSE(QFileInfo::exists("app_5.log"));
+    EXPECT_EQ(read_bytes(u"app_3.log"_s), lines(1000));
+    EXPECT_EQ(read_bytes(u"app_2.log"_s), "two");
+    EXPECT_EQ(read_bytes(u"app_4.log"_s), "four");
+    EXPECT_FALSE(QFileInfo::exists(u"app_5.log"_s));
     EXPECT_EQ(lines_in(LOG_FILE), 1);
 }
 
@@ -123,7 +125,7 @@ TEST_F(Log, CountsTheLinesInTheFileNotTheCalls) {
         write_bytes(LOG_FILE, c.existing);
         log(c.message);
         log("[INFO] next");
-        EXPECT_EQ(QFileInfo::exists("app_2.log"), c.rotated)
+        EXPECT_EQ(QFileInfo::exists(u"app_2.log"_s), c.rotated)
             << c.message << " after " << count_log_lines(c.existing) << " lines";
     }
 }
@@ -138,7 +140,7 @@ TEST_F(Log, AnUnwritableLogCostsOnlyTheMessage) {
     });
     EXPECT_TRUE(carried_on);
     EXPECT_TRUE(QFileInfo(LOG_FILE).isDir());
-    EXPECT_FALSE(QFileInfo::exists("app_2.log"));
+    EXPECT_FALSE(QFileInfo::exists(u"app_2.log"_s));
 }
 
 }  // namespace
