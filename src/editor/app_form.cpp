@@ -28,6 +28,9 @@ namespace {
 constexpr int WIDE_FIELD_CHARS = 32;
 constexpr int WIDE_FIELD_MIN_CHARS = 16;
 
+// The log line of a write-back: the entry's position, then its song_id.
+const QString LOG_AUTOSAVED = QStringLiteral("[AUTO] idx=%1 song_id=%2 自動一時保存");
+
 QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 
 }  // namespace
@@ -140,9 +143,7 @@ void App::auto_save_current(std::optional<size_t> idx) {
         if (pos >= song_table_.size()) throw Error("no entry at position " + std::to_string(pos));
         const Object record = collect_form();
         song_table_.write_back(pos, record);
-        log(QStringLiteral("[AUTO] idx=%1 song_id=%2 自動一時保存")
-                .arg(pos)
-                .arg(record.find("song_id")->as_int64()));
+        log(LOG_AUTOSAVED.arg(pos).arg(record.find("song_id")->as_int64()));
     } catch (const std::exception& e) {
         log(LOG_AUTOSAVE_FAILED + QString::fromUtf8(e.what()));
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "app_version.h"
 #include "editor/app.h"
@@ -16,9 +17,12 @@
 
 namespace {
 
+// The last line of the log and of standard error before the program gives up; the reason follows.
+constexpr std::string_view FATAL_PREFIX = "[FATAL] ";
+
 int fatal(const std::string& reason) {
-    mde::log("[FATAL] " + reason);
-    std::fprintf(stderr, "[FATAL] %s\n", reason.c_str());
+    mde::log(std::string(FATAL_PREFIX) + reason);
+    std::fprintf(stderr, "%s%s\n", FATAL_PREFIX.data(), reason.c_str());
     return 1;
 }
 
