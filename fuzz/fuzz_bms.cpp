@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const mde::BmsReadResult result = mde::read_bms_header(path);
     for (const auto* value : {&result.header.title, &result.header.genre, &result.header.artist}) {
         // A value is never empty and never starts or ends with white space.
-        if (*value && ((*value)->isEmpty() || (*value)->front().isSpace() || (*value)->back().isSpace()))
+        if (*value &&
+            ((*value)->isEmpty() || (*value)->front().isSpace() || (*value)->back().isSpace()))
             abort();
     }
     return 0;

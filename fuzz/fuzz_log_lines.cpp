@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int counted = mde::count_log_lines(bytes);
     const int expected = reference_count(bytes);
     if (counted != expected) {
-        fprintf(stderr, "count_log_lines gave %d, the decoded text has %d lines\n", counted, expected);
+        fprintf(stderr, "count_log_lines gave %d, the decoded text has %d lines\n", counted,
+                expected);
         abort();
     }
     return 0;

@@ -1,8 +1,8 @@
 // Fuzzes the JSON reader: it agrees with the strict reading, and every accepted text reaches a
 // fixed point of the canonical writer.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -28,13 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         value = mde::parse_json(text);
     } catch (const mde::Error& e) {
         if (e.what() != strict_refusal) {
-            fprintf(stderr, "refused with \"%s\", strictly \"%s\"\n", e.what(), strict_refusal.c_str());
+            fprintf(stderr, "refused with \"%s\", strictly \"%s\"\n", e.what(),
+                    strict_refusal.c_str());
             abort();
         }
         return 0;  // refused with a message: fine
     }
     if (!strict_refusal.empty() || !(strict == value)) {
-        fprintf(stderr, "accepted, strictly %s\n", strict_refusal.empty() ? "another value" : strict_refusal.c_str());
+        fprintf(stderr, "accepted, strictly %s\n",
+                strict_refusal.empty() ? "another value" : strict_refusal.c_str());
         abort();
     }
     // Accepted: writing, reading back and writing again must give the same bytes.

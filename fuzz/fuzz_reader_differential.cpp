@@ -25,7 +25,8 @@ std::string outcome_of(Parse parse, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::string strict = outcome_of([](std::string_view t) { return mde::parse_json(t); }, text);
+    const std::string strict =
+        outcome_of([](std::string_view t) { return mde::parse_json(t); }, text);
     const std::string reference =
         outcome_of([](std::string_view t) { return mde::reference::parse_json(t); }, text);
     if (strict != reference) {

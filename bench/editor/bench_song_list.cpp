@@ -20,7 +20,8 @@ QString songs_file(size_t songs) {
     static std::map<size_t, QString> files;
     auto it = files.find(songs);
     if (it != files.end()) return it->second;
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("songs_%1.json").arg(songs));
+    const QString path =
+        QDir::current().absoluteFilePath(QStringLiteral("songs_%1.json").arg(songs));
     mde::bench::write_songs_file(path, songs);
     return files[songs] = path;
 }
@@ -28,8 +29,8 @@ QString songs_file(size_t songs) {
 // What typing a query does: every prefix is one keystroke, each rebuilding the list through
 // the window's own path (textChanged -> refresh_list: filter, sort, model reset, view).
 const QStringList QUERY_PREFIXES = {
-    QStringLiteral("夜"), QStringLiteral("夜桜"), QStringLiteral("夜桜 "), QStringLiteral("1"),
-    QStringLiteral("10"), QStringLiteral("104"), QStringLiteral("s"),  QStringLiteral("st"),
+    QStringLiteral("夜"),  QStringLiteral("夜桜"), QStringLiteral("夜桜 "), QStringLiteral("1"),
+    QStringLiteral("10"),  QStringLiteral("104"),  QStringLiteral("s"),     QStringLiteral("st"),
     QStringLiteral("sta"), QStringLiteral("star"), QStringLiteral(""),
 };
 
@@ -48,9 +49,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     }
     state.SetLabel(sort_keys[state.range(1)]);
 }
-BENCHMARK(BM_SearchKeystroke)
-    ->ArgsProduct({{2000, 100000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->ArgsProduct({{2000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The first list of a freshly loaded document: every haystack and song number is computed.
 void BM_FirstRebuild(benchmark::State& state) {

@@ -200,8 +200,9 @@ void read_decided(const QString& bms_path, BmsEncoding encoding, BmsReadResult& 
     const std::optional<std::string> bytes = read_header_bytes(bms_path, result);
     if (!bytes) return;
     if (encoding == BmsEncoding::Auto) {
-        const bool non_ascii = std::any_of(bytes->begin(), bytes->end(),
-                                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const bool non_ascii = std::any_of(bytes->begin(), bytes->end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
         const bool utf8 = (non_ascii || bytes->starts_with(UTF8_BOM)) && is_valid_utf8(*bytes);
         encoding = utf8 ? BmsEncoding::Utf8 : BmsEncoding::ShiftJis;
     }

@@ -4,6 +4,7 @@
 
 namespace mde::jisx0208 {
 
+// clang-format off
 const char16_t TABLE[LEAD_COUNT][TRAIL_COUNT] = {
     // lead 0x81
     {0x3000,0x3001,0x3002,0xFF0C,0xFF0E,0x30FB,0xFF1A,0xFF1B,0xFF1F,0xFF01,0x309B,0x309C,
@@ -720,5 +721,6 @@ const char16_t TABLE[LEAD_COUNT][TRAIL_COUNT] = {
      0,0,0,0,0,0,0,0,0,0,0,0,
      0,0,0,0,0,0,0,0,0},
 };
+// clang-format on
 
 }  // namespace mde::jisx0208

@@ -25,7 +25,9 @@ namespace {
 
 using TitleArtist = std::pair<std::string, std::string>;
 
-std::string text_of(const Value* v) { return v && v->is_string() ? std::string(v->as_string()) : std::string(); }
+std::string text_of(const Value* v) {
+    return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
 
 // The song numbers of the stored songs by title and artist, the first of each pair.
 std::map<TitleArtist, std::int64_t> songs_by_title_artist(const std::vector<Value>& entries) {

@@ -28,7 +28,8 @@ int cmd_bms(const QStringList& args) {
         u"Prints one JSON line per chart with the title, genre and artist of its header. A folder\n"
         u"stands for every .bms, .bme, .bml and .bmson file below it (any case), in path order.\n"
         u"BMS text charts are read as Shift_JIS, as the editor reads them, unless --encoding says\n"
-        u"otherwise; under auto each line tells the encoding taken. A bmson chart gives the title,\n"
+        u"otherwise; under auto each line tells the encoding taken. A bmson chart gives the "
+        u"title,\n"
         u"genre and artist of its info object.",
         1, -1};
     QCommandLineParser parser;

@@ -49,7 +49,8 @@ std::optional<QString> info_text(const Object& info, const char* key, const QStr
     if (!v->is_string())
         throw Refusal(QDir::toNativeSeparators(path).toStdString() + ": info." + key +
                       " is not a text");
-    const QString text = trimmed(QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())));
+    const QString text =
+        trimmed(QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())));
     if (text.isEmpty()) return std::nullopt;
     return text;
 }

@@ -111,7 +111,8 @@ std::vector<std::string> save_changes(const std::vector<std::string>& top_level_
 int cmd_check(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
         u"check [--strict] FILE",
-        u"Tells whether the editor can open FILE and save it: prints the number of songs, the next\n"
+        u"Tells whether the editor can open FILE and save it: prints the number of songs, the "
+        u"next\n"
         u"free song_id and every song_id used by more than one entry (entries counted from 1),\n"
         u"then a warning for each thing a save would change: top-level members other than\n"
         u"data_ver and data, keys an object names twice, entries written in another key order,\n"

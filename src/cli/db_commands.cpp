@@ -21,7 +21,8 @@ int cmd_format(const QStringList& args) {
         u"format [--in-place] FILE",
         u"Writes to standard output the bytes the editor's Save would write for FILE: known keys\n"
         u"in canonical order, unknown keys behind them, four-space layout. With --in-place, saves\n"
-        u"FILE as the editor does: a timestamped backup beside it, then the canonical file, then a\n"
+        u"FILE as the editor does: a timestamped backup beside it, then the canonical file, then "
+        u"a\n"
         u"verification read."};
     QCommandLineParser parser;
     const QCommandLineOption in_place(QStringLiteral("in-place"),
@@ -51,7 +52,8 @@ int cmd_format(const QStringList& args) {
 
 int cmd_next_id(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        u"next-id FILE", u"Prints the next free song_id: one more than the largest, 1000 for none."};
+        u"next-id FILE",
+        u"Prints the next free song_id: one more than the largest, 1000 for none."};
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The song table."));
     if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;

@@ -44,7 +44,8 @@ Document load_document(const QString& path) { return load_document(read_json_val
 
 void check_serializable(const Document& doc) {
     for (size_t i = 0; i < doc.entries.size(); ++i) {
-        if (const std::optional<std::string_view> key = missing_known_key(doc.entries[i].as_object()))
+        if (const std::optional<std::string_view> key =
+                missing_known_key(doc.entries[i].as_object()))
             throw Refusal(position(i) + " lacks the key '" + std::string(*key) +
                           "', so the editor cannot save this file");
     }

@@ -10,8 +10,8 @@
 
 #include "cli/commands.h"
 #include "database/document.h"
-#include "database/json_reader.h"
 #include "database/errors.h"
+#include "database/json_reader.h"
 #include "database/json_value.h"
 
 namespace mde::cli {

@@ -27,7 +27,8 @@ void* allocate_block(size_t size) {
     void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     char* start = static_cast<char*>(p);
-    char* aligned = start + (HUGE_PAGE - reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE) % HUGE_PAGE;
+    char* aligned =
+        start + (HUGE_PAGE - reinterpret_cast<std::uintptr_t>(start) % HUGE_PAGE) % HUGE_PAGE;
     if (aligned != start) munmap(start, size_t(aligned - start));
     const size_t tail = size_t(start + mapped - (aligned + size));
     if (tail) munmap(aligned + size, tail);

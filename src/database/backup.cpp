@@ -1,10 +1,11 @@
 // The timestamped copy of the database that precedes every save.
+#include "database/backup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "database/backup.h"
 #include "database/errors.h"
 #include "database/write_all.h"
 #include "log/log.h"
@@ -63,8 +64,7 @@ QString copy_with_metadata(const QString& source_path, const QString& backup_pat
 
 QString backup_path_for(const QString& path, const QDateTime& when) {
     const QString name = QStringLiteral("music_data_backup_") +
-                         when.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                         QStringLiteral(".json");
+                         when.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".json");
     // A bare file name has its backup named bare too, as the log line then reads best.
     if (!QDir::fromNativeSeparators(path).contains(u'/')) return name;
     return QDir(QFileInfo(path).path()).filePath(name);

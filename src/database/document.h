@@ -24,7 +24,8 @@ struct Document {
     std::vector<Value> entries;
 };
 
-inline constexpr const char* SHAPE_ERROR = "JSONフォーマットが不正です（{data_ver, data: []} 必須）";
+inline constexpr const char* SHAPE_ERROR =
+    "JSONフォーマットが不正です（{data_ver, data: []} 必須）";
 
 // Logged, followed by the path, after the editor or the tool has saved a database.
 inline const QString LOG_SAVED = QStringLiteral("[INFO] saved: ");

@@ -23,7 +23,8 @@ namespace {
 void write_file_atomically(const QString& path, std::string_view bytes) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) io_failure(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        io_failure(path, file.errorString());
     // Unbuffered, every byte reaches the system inside write_all, where a full disk is caught
     // with its reason. The flush stays: commit() does not look at the outcome of its own, so a
     // buffered tail failing there would rename a truncated file into place.

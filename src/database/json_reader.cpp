@@ -1,4 +1,6 @@
 // Strict JSON reading into the ordered value model, streamed through RapidJSON's SAX reader.
+#include "database/json_reader.h"
+
 #include <QFile>
 #include <algorithm>
 #include <bitset>
@@ -15,7 +17,6 @@
 
 #include "database/document.h"
 #include "database/errors.h"
-#include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/reference_reader.h"
 #include "database/strict_reader.h"
@@ -62,7 +63,9 @@ public:
     // in the buffer without a refill check per byte.
     void skip_whitespace() {
         do {
-            while (cur_ != end_ && (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t')) ++cur_;
+            while (cur_ != end_ &&
+                   (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t'))
+                ++cur_;
         } while (cur_ == end_ && refill());
     }
 
@@ -148,8 +151,10 @@ std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
             continue;
         }
         if (c == '"') {
@@ -208,8 +213,10 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         }
         std::int64_t n = 0;
         const auto [end, ec] = std::from_chars(str, str + len, n);
-        if (ec == std::errc() && end == str + len) out = Value(n);
-        else out = Value::borrowed_bigint(arena.copy_text(text), len);
+        if (ec == std::errc() && end == str + len)
+            out = Value(n);
+        else
+            out = Value::borrowed_bigint(arena.copy_text(text), len);
         return true;
     }
     if (text == "NaN") {
@@ -234,8 +241,10 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
     if (integer) {
         std::int64_t n = 0;
         const auto [end, ec] = std::from_chars(str, str + len, n);
-        if (ec == std::errc() && end == str + len) out = Value(n);
-        else out = Value::borrowed_bigint(arena.copy_text(text), len);
+        if (ec == std::errc() && end == str + len)
+            out = Value(n);
+        else
+            out = Value::borrowed_bigint(arena.copy_text(text), len);
         return true;
     }
     double d = 0;
@@ -256,7 +265,8 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
             // The exponent may have more digits than any integer holds; saturated far beyond
             // the double range, it keeps its sign and the arithmetic below cannot overflow.
             constexpr long long EXPONENT_CAP = 1LL << 40;
-            for (const char digit : ex) exponent = std::min(exponent * 10 + (digit - '0'), EXPONENT_CAP);
+            for (const char digit : ex)
+                exponent = std::min(exponent * 10 + (digit - '0'), EXPONENT_CAP);
             if (exponent_negative) exponent = -exponent;
         }
         const bool negative = !mantissa.empty() && mantissa[0] == '-';
@@ -265,8 +275,8 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         const size_t first = mantissa.find_first_not_of("0.");
         long long magnitude = exponent;  // decimal exponent of the leading digit
         if (first != std::string_view::npos) {
-            const long long int_digits = point == std::string_view::npos ? (long long)mantissa.size()
-                                                                         : (long long)point;
+            const long long int_digits =
+                point == std::string_view::npos ? (long long)mantissa.size() : (long long)point;
             magnitude += (first < size_t(int_digits) ? int_digits - (long long)first - 1
                                                      : int_digits - (long long)first);
         }
@@ -347,7 +357,8 @@ public:
     bool Bool(bool b) { return add(Value(b)); }
     bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
         Value v;
-        const std::string_view text = stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
+        const std::string_view text =
+            stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
         if (!number_value(text.data(), text.size(), arena_, v, error_)) return false;
         return add(std::move(v));
     }
@@ -470,7 +481,8 @@ private:
             }
         } else {
             if (f.index.empty())
-                for (size_t i = f.start; i < members_.size(); ++i) f.index.emplace(members_[i].key_id(), i);
+                for (size_t i = f.start; i < members_.size(); ++i)
+                    f.index.emplace(members_[i].key_id(), i);
             auto [it, inserted] = f.index.emplace(f.pending_key.id(), members_.size());
             if (!inserted) {
                 report_duplicate();
@@ -520,23 +532,40 @@ private:
 ReadFault fault_of(rapidjson::ParseErrorCode code) {
     using namespace rapidjson;
     switch (code) {
-        case kParseErrorDocumentEmpty: return ReadFault::DocumentEmpty;
-        case kParseErrorDocumentRootNotSingular: return ReadFault::RootNotSingular;
-        case kParseErrorValueInvalid: return ReadFault::ValueInvalid;
-        case kParseErrorObjectMissName: return ReadFault::ObjectMissName;
-        case kParseErrorObjectMissColon: return ReadFault::ObjectMissColon;
-        case kParseErrorObjectMissCommaOrCurlyBracket: return ReadFault::ObjectMissCommaOrCurlyBracket;
-        case kParseErrorArrayMissCommaOrSquareBracket: return ReadFault::ArrayMissCommaOrSquareBracket;
-        case kParseErrorStringUnicodeEscapeInvalidHex: return ReadFault::UnicodeEscapeInvalidHex;
-        case kParseErrorStringUnicodeSurrogateInvalid: return ReadFault::UnicodeSurrogateInvalid;
-        case kParseErrorStringEscapeInvalid: return ReadFault::EscapeInvalid;
-        case kParseErrorStringMissQuotationMark: return ReadFault::MissQuotationMark;
-        case kParseErrorStringInvalidEncoding: return ReadFault::InvalidEncoding;
-        case kParseErrorNumberTooBig: return ReadFault::NumberTooBig;
-        case kParseErrorNumberMissFraction: return ReadFault::NumberMissFraction;
-        case kParseErrorNumberMissExponent: return ReadFault::NumberMissExponent;
-        case kParseErrorTermination: return ReadFault::Handler;
-        default: return ReadFault::Syntax;
+        case kParseErrorDocumentEmpty:
+            return ReadFault::DocumentEmpty;
+        case kParseErrorDocumentRootNotSingular:
+            return ReadFault::RootNotSingular;
+        case kParseErrorValueInvalid:
+            return ReadFault::ValueInvalid;
+        case kParseErrorObjectMissName:
+            return ReadFault::ObjectMissName;
+        case kParseErrorObjectMissColon:
+            return ReadFault::ObjectMissColon;
+        case kParseErrorObjectMissCommaOrCurlyBracket:
+            return ReadFault::ObjectMissCommaOrCurlyBracket;
+        case kParseErrorArrayMissCommaOrSquareBracket:
+            return ReadFault::ArrayMissCommaOrSquareBracket;
+        case kParseErrorStringUnicodeEscapeInvalidHex:
+            return ReadFault::UnicodeEscapeInvalidHex;
+        case kParseErrorStringUnicodeSurrogateInvalid:
+            return ReadFault::UnicodeSurrogateInvalid;
+        case kParseErrorStringEscapeInvalid:
+            return ReadFault::EscapeInvalid;
+        case kParseErrorStringMissQuotationMark:
+            return ReadFault::MissQuotationMark;
+        case kParseErrorStringInvalidEncoding:
+            return ReadFault::InvalidEncoding;
+        case kParseErrorNumberTooBig:
+            return ReadFault::NumberTooBig;
+        case kParseErrorNumberMissFraction:
+            return ReadFault::NumberMissFraction;
+        case kParseErrorNumberMissExponent:
+            return ReadFault::NumberMissExponent;
+        case kParseErrorTermination:
+            return ReadFault::Handler;
+        default:
+            return ReadFault::Syntax;
     }
 }
 
@@ -557,20 +586,23 @@ std::string position_text(std::string_view prefix) {
 
 // What went wrong at offset, worded for the user; the byte there (none past the end) tells a
 // raw control character or a NUL from other escape trouble, and a text cut short.
-std::string describe(ReadFault fault, const std::string& handler_error, std::optional<char> at_offset,
-                     bool is_file) {
+std::string describe(ReadFault fault, const std::string& handler_error,
+                     std::optional<char> at_offset, bool is_file) {
     if (fault == ReadFault::Handler && !handler_error.empty()) return handler_error;
     if (at_offset) {
         const unsigned char c = static_cast<unsigned char>(*at_offset);
-        if (c < 0x20 && (fault == ReadFault::EscapeInvalid || fault == ReadFault::MissQuotationMark)) {
+        if (c < 0x20 &&
+            (fault == ReadFault::EscapeInvalid || fault == ReadFault::MissQuotationMark)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "control character U+%04X inside a string", c);
             return buf;
         }
     } else if (fault != ReadFault::DocumentEmpty && fault != ReadFault::Handler &&
-               fault != ReadFault::LoneSurrogateInString && fault != ReadFault::LoneSurrogateInKey) {
+               fault != ReadFault::LoneSurrogateInString &&
+               fault != ReadFault::LoneSurrogateInKey) {
         // Whatever the reader expected next, a text that stops there was cut short.
-        return std::string("the ") + (is_file ? "file" : "text") + " ends before the JSON text is complete";
+        return std::string("the ") + (is_file ? "file" : "text") +
+               " ends before the JSON text is complete";
     }
     return fault_reason(fault);
 }
@@ -581,7 +613,7 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 struct ParseOutcome {
     Value value;
     bool number_too_big = false;  // the library's own limit, to be read again with patches
-    std::string reason;  // empty on success
+    std::string reason;           // empty on success
     size_t offset = 0;
 };
 
@@ -596,7 +628,8 @@ ParseOutcome run_reader(ByteStream& stream, Handler& handler,
     if (result.IsError()) {
         out.offset = result.Offset();
         out.number_too_big = result.Code() == rapidjson::kParseErrorNumberTooBig;
-        out.reason = describe(fault_of(result.Code()), handler.error(), byte_at(out.offset), stream.is_file());
+        out.reason = describe(fault_of(result.Code()), handler.error(), byte_at(out.offset),
+                              stream.is_file());
         return out;
     }
     if (!stream.at_end()) {
@@ -627,12 +660,14 @@ public:
     bool Bool(bool) { return value(false); }
     bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
         Value v;
-        const std::string_view text = stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
+        const std::string_view text =
+            stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
         if (!number_value(text.data(), text.size(), scratch_, v, error_)) return false;
         return value(false);
     }
     bool String(const char* str, rapidjson::SizeType len, bool) {
-        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInString, stream_->handlers_check_utf8(), error_))
+        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInString,
+                                   stream_->handlers_check_utf8(), error_))
             return false;
         return value(false);
     }
@@ -643,7 +678,8 @@ public:
         return true;
     }
     bool Key(const char* str, rapidjson::SizeType len, bool) {
-        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInKey, stream_->handlers_check_utf8(), error_))
+        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInKey,
+                                   stream_->handlers_check_utf8(), error_))
             return false;
         if (depth_ == 1) {
             key_ = std::string_view(str, len) == "data"       ? TopKey::Data
@@ -775,11 +811,13 @@ ParseOutcome read_file(const QString& path, Run run) {
     char head[3];
     const qint64 got = file.peek(head, 3);
     if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
-        throw ParseError(name + ": the file begins with a byte-order mark (BOM), which is not allowed");
+        throw ParseError(name +
+                         ": the file begins with a byte-order mark (BOM), which is not allowed");
     const auto byte_in_file = [&](size_t at) -> std::optional<char> {
         QFile again(path);
         char c = 0;
-        if (again.open(QIODevice::ReadOnly) && again.seek(qint64(at)) && again.getChar(&c)) return c;
+        if (again.open(QIODevice::ReadOnly) && again.seek(qint64(at)) && again.getChar(&c))
+            return c;
         return std::nullopt;
     };
     ParseOutcome out;
@@ -799,7 +837,8 @@ ParseOutcome read_file(const QString& path, Run run) {
     if (out.number_too_big) {
         // Rare: read the whole file again into memory, with the large numbers patched out.
         QFile whole(path);
-        if (!whole.open(QIODevice::ReadOnly)) throw IoError(name + ": " + whole.errorString().toStdString());
+        if (!whole.open(QIODevice::ReadOnly))
+            throw IoError(name + ": " + whole.errorString().toStdString());
         const QByteArray bytes = whole.readAll();
         if (whole.error() != QFileDevice::NoError)
             throw IoError(name + ": " + whole.errorString().toStdString());
@@ -829,7 +868,8 @@ using ByteAt = std::function<std::optional<char>(size_t)>;
 
 }  // namespace
 
-ParsedJson reference::read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
+ParsedJson reference::read_json_value(const QString& path,
+                                      const DuplicateKeyHandler& on_duplicate_key) {
     // The repeated keys are told once the reading has succeeded: a second reading (of a file
     // with numbers the library cannot take) would otherwise tell the first ones twice.
     std::vector<std::pair<std::vector<std::string>, std::string>> repeated;
@@ -866,7 +906,9 @@ namespace {
 class FileSource : public ByteSource {
 public:
     explicit FileSource(QFile& file) : file_(file) {}
-    std::int64_t read(char* into, std::size_t max) override { return file_.read(into, qint64(max)); }
+    std::int64_t read(char* into, std::size_t max) override {
+        return file_.read(into, qint64(max));
+    }
 
 private:
     QFile& file_;
@@ -908,7 +950,8 @@ void read_file_strictly(const QString& path, Run run) {
     char head[3];
     const qint64 got = file.peek(head, 3);
     if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
-        throw ParseError(name + ": the file begins with a byte-order mark (BOM), which is not allowed");
+        throw ParseError(name +
+                         ": the file begins with a byte-order mark (BOM), which is not allowed");
     FileSource source(file);
     ReadBuffer in(source);
     const ParseOutcome out = run(in);

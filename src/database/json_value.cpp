@@ -1,14 +1,14 @@
 // Key interning and the non-trivial members of the ordered JSON value model.
 #include "database/json_value.h"
 
-#include "database/key_table.h"
-
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "database/key_table.h"
 
 namespace mde {
 
@@ -127,7 +127,8 @@ bool operator==(const Object& a, const Object& b) {
     return true;
 }
 
-Value::Value(Tag tag, std::string_view owned_text) : head_(head_of(tag)), len_(std::uint32_t(owned_text.size())) {
+Value::Value(Tag tag, std::string_view owned_text)
+    : head_(head_of(tag)), len_(std::uint32_t(owned_text.size())) {
     if (owned_text.empty()) {
         u_.text = "";
         return;
@@ -141,10 +142,17 @@ Value::Value(Tag tag, std::string_view owned_text) : head_(head_of(tag)), len_(s
 Value::Value(const Value& other) : head_(other.head_ & TAG_BITS), len_(other.len_), u_(other.u_) {
     switch (tag()) {
         case Tag::Big:
-        case Tag::String: *this = Value(tag(), other.text()); break;
-        case Tag::Array: u_.array = new mde::Array(*other.u_.array), head_ |= OWNED; break;
-        case Tag::Object: u_.object = new mde::Object(*other.u_.object), head_ |= OWNED; break;
-        default: break;
+        case Tag::String:
+            *this = Value(tag(), other.text());
+            break;
+        case Tag::Array:
+            u_.array = new mde::Array(*other.u_.array), head_ |= OWNED;
+            break;
+        case Tag::Object:
+            u_.object = new mde::Object(*other.u_.object), head_ |= OWNED;
+            break;
+        default:
+            break;
     }
 }
 
@@ -152,8 +160,10 @@ void Value::wrong_type() { throw std::logic_error("JSON value accessed as the wr
 
 void Value::make_owned() {
     if (owned()) return;
-    if (tag() == Tag::Array) u_.array = new mde::Array(*u_.array);
-    else u_.object = new mde::Object(*u_.object);
+    if (tag() == Tag::Array)
+        u_.array = new mde::Array(*u_.array);
+    else
+        u_.object = new mde::Object(*u_.object);
     head_ |= OWNED;
 }
 
@@ -180,14 +190,21 @@ Value Value::integer_from_text(std::string_view text) {
 
 Value::Type Value::type() const {
     switch (tag()) {
-        case Tag::Null: return Type::Null;
-        case Tag::Bool: return Type::Bool;
+        case Tag::Null:
+            return Type::Null;
+        case Tag::Bool:
+            return Type::Bool;
         case Tag::Int:
-        case Tag::Big: return Type::Integer;
-        case Tag::Double: return Type::Double;
-        case Tag::String: return Type::String;
-        case Tag::Array: return Type::Array;
-        default: return Type::Object;
+        case Tag::Big:
+            return Type::Integer;
+        case Tag::Double:
+            return Type::Double;
+        case Tag::String:
+            return Type::String;
+        case Tag::Array:
+            return Type::Array;
+        default:
+            return Type::Object;
     }
 }
 
@@ -199,17 +216,23 @@ std::string Value::integer_text() const {
 bool operator==(const Value& a, const Value& b) {
     if (a.tag() != b.tag()) return false;
     switch (a.tag()) {
-        case Value::Tag::Null: return true;
-        case Value::Tag::Bool: return a.u_.b == b.u_.b;
-        case Value::Tag::Int: return a.u_.i == b.u_.i;
+        case Value::Tag::Null:
+            return true;
+        case Value::Tag::Bool:
+            return a.u_.b == b.u_.b;
+        case Value::Tag::Int:
+            return a.u_.i == b.u_.i;
         case Value::Tag::Double: {
             const double x = a.u_.d, y = b.u_.d;
             return x == y || (std::isnan(x) && std::isnan(y));
         }
         case Value::Tag::Big:
-        case Value::Tag::String: return a.text() == b.text();
-        case Value::Tag::Array: return *a.u_.array == *b.u_.array;
-        case Value::Tag::Object: return *a.u_.object == *b.u_.object;
+        case Value::Tag::String:
+            return a.text() == b.text();
+        case Value::Tag::Array:
+            return *a.u_.array == *b.u_.array;
+        case Value::Tag::Object:
+            return *a.u_.object == *b.u_.object;
     }
     return false;
 }

@@ -153,7 +153,8 @@ private:
         T* fresh = static_cast<T*>(::operator new(n * sizeof(T)));
         const bool was_borrowed = borrowed();
         for (size_t i = 0; i < size_; ++i) {
-            if (was_borrowed) new (fresh + i) T(data_[i]);  // deep copy out of the arena
+            if (was_borrowed)
+                new (fresh + i) T(data_[i]);  // deep copy out of the arena
             else {
                 new (fresh + i) T(std::move(data_[i]));
                 data_[i].~T();
@@ -257,8 +258,12 @@ public:
     Value(const std::string& s) : Value(Tag::String, s) {}
     Value(std::string_view s) : Value(Tag::String, s) {}
     Value(const char* s) : Value(Tag::String, std::string_view(s)) {}
-    Value(mde::Array a) : head_(head_of(Tag::Array) | OWNED) { u_.array = new mde::Array(std::move(a)); }
-    Value(mde::Object o) : head_(head_of(Tag::Object) | OWNED) { u_.object = new mde::Object(std::move(o)); }
+    Value(mde::Array a) : head_(head_of(Tag::Array) | OWNED) {
+        u_.array = new mde::Array(std::move(a));
+    }
+    Value(mde::Object o) : head_(head_of(Tag::Object) | OWNED) {
+        u_.object = new mde::Object(std::move(o));
+    }
 
     // Copies and moves carry the content only: the key bits stay with the place (see above).
     Value(const Value& other);
@@ -286,8 +291,12 @@ public:
     static Value integer_from_text(std::string_view text);
 
     // Values whose storage is already in an arena (the reader's use): nothing is copied.
-    static Value borrowed_string(const char* text, size_t len) { return Value(Tag::String, text, len); }
-    static Value borrowed_bigint(const char* text, size_t len) { return Value(Tag::Big, text, len); }
+    static Value borrowed_string(const char* text, size_t len) {
+        return Value(Tag::String, text, len);
+    }
+    static Value borrowed_bigint(const char* text, size_t len) {
+        return Value(Tag::Big, text, len);
+    }
     static Value borrowed_array(mde::Array* a) { return Value(Tag::Array, a); }
     static Value borrowed_object(mde::Object* o) { return Value(Tag::Object, o); }
 
@@ -331,7 +340,9 @@ private:
     static constexpr std::uint32_t head_of(Tag tag) { return std::uint32_t(tag); }
 
     Value(Tag tag, std::string_view owned_text);
-    Value(Tag tag, const char* text, size_t len) : head_(head_of(tag)), len_(std::uint32_t(len)) { u_.text = text; }
+    Value(Tag tag, const char* text, size_t len) : head_(head_of(tag)), len_(std::uint32_t(len)) {
+        u_.text = text;
+    }
     Value(Tag tag, void* storage) : head_(head_of(tag)) { u_.storage = storage; }
 
     Tag tag() const { return Tag(head_ & TAG_BITS); }
@@ -350,10 +361,17 @@ private:
         if (!owned()) return;
         switch (tag()) {
             case Tag::Big:
-            case Tag::String: delete[] u_.text; break;
-            case Tag::Array: delete u_.array; break;
-            case Tag::Object: delete u_.object; break;
-            default: break;
+            case Tag::String:
+                delete[] u_.text;
+                break;
+            case Tag::Array:
+                delete u_.array;
+                break;
+            case Tag::Object:
+                delete u_.object;
+                break;
+            default:
+                break;
         }
         head_ &= ~OWNED;
     }
@@ -400,13 +418,17 @@ public:
     // `for (const auto& [key, value] : object)`
     template <size_t I>
     decltype(auto) get() const {
-        if constexpr (I == 0) return key();
-        else return static_cast<const Value&>(value_);
+        if constexpr (I == 0)
+            return key();
+        else
+            return static_cast<const Value&>(value_);
     }
     template <size_t I>
     decltype(auto) get() {
-        if constexpr (I == 0) return key();
-        else return static_cast<Value&>(value_);
+        if constexpr (I == 0)
+            return key();
+        else
+            return static_cast<Value&>(value_);
     }
 
 private:

@@ -1,4 +1,6 @@
 // The canonical writer: the one layout every saved database and settings file has.
+#include "database/json_writer.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "database/document.h"
 #include "database/errors.h"
 #include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/key_table.h"
 #include "text/text.h"
 
@@ -23,13 +24,27 @@ public:
 
     void value(const Value& v, size_t depth) {
         switch (v.type()) {
-            case Value::Type::Null: out_ += "null"; break;
-            case Value::Type::Bool: out_ += v.as_bool() ? "true" : "false"; break;
-            case Value::Type::Integer: integer(v); break;
-            case Value::Type::Double: append_double(out_, v.as_double()); break;
-            case Value::Type::String: string(v.as_string()); break;
-            case Value::Type::Array: array(v.as_array(), depth); break;
-            case Value::Type::Object: object(v.as_object(), depth); break;
+            case Value::Type::Null:
+                out_ += "null";
+                break;
+            case Value::Type::Bool:
+                out_ += v.as_bool() ? "true" : "false";
+                break;
+            case Value::Type::Integer:
+                integer(v);
+                break;
+            case Value::Type::Double:
+                append_double(out_, v.as_double());
+                break;
+            case Value::Type::String:
+                string(v.as_string());
+                break;
+            case Value::Type::Array:
+                array(v.as_array(), depth);
+                break;
+            case Value::Type::Object:
+                object(v.as_object(), depth);
+                break;
         }
     }
 
@@ -48,7 +63,8 @@ public:
         value(v, depth);
     }
     // The same with the key already written out as `"key": `.
-    void quoted_member_line(std::string_view quoted_key, const Value& v, size_t depth, bool& first) {
+    void quoted_member_line(std::string_view quoted_key, const Value& v, size_t depth,
+                            bool& first) {
         if (!first) out_ += ',';
         first = false;
         newline(depth);
@@ -196,11 +212,14 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
     const auto& quoted = quoted_known_keys();
     if (canonical_prefix) {
         for (const auto& [k, v] : entry) {
-            if (is_known_key_id(k.id())) w.quoted_member_line(quoted[k.id()], v, depth + 1, first);
-            else w.member_line(k.view(), v, depth + 1, first);
+            if (is_known_key_id(k.id()))
+                w.quoted_member_line(quoted[k.id()], v, depth + 1, first);
+            else
+                w.member_line(k.view(), v, depth + 1, first);
         }
     } else {
-        for (const Key& k : known) w.quoted_member_line(quoted[k.id()], *entry.find(k), depth + 1, first);
+        for (const Key& k : known)
+            w.quoted_member_line(quoted[k.id()], *entry.find(k), depth + 1, first);
         for (const auto& [k, v] : entry)
             if (!is_known_key_id(k.id())) w.member_line(k.view(), v, depth + 1, first);
     }

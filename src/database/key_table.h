@@ -22,9 +22,10 @@ inline constexpr std::array<std::string_view, 40> KEY_ORDER = {
 
 // The twenty keys the form shows, in canonical order.
 inline constexpr std::array<std::string_view, 20> FORM_KEYS = {
-    "song_id",   "title",     "title_ascii", "genre",     "artist",    "font_idx",   "game_version",
-    "SPB_level", "SPN_level", "SPH_level",   "SPA_level", "SPL_level", "DPB_level",  "DPN_level",
-    "DPH_level", "DPA_level", "DPL_level",   "volume",    "bga_filename", "bga_delay",
+    "song_id",   "title",        "title_ascii", "genre",        "artist",
+    "font_idx",  "game_version", "SPB_level",   "SPN_level",    "SPH_level",
+    "SPA_level", "SPL_level",    "DPB_level",   "DPN_level",    "DPH_level",
+    "DPA_level", "DPL_level",    "volume",      "bga_filename", "bga_delay",
 };
 
 inline constexpr std::array<std::string_view, 10> LEVEL_KEYS = {

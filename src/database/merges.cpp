@@ -1,7 +1,8 @@
 // The two merges that turn a collected form record into a stored entry.
+#include "database/merges.h"
+
 #include "database/json_value.h"
 #include "database/key_table.h"
-#include "database/merges.h"
 
 namespace mde {
 
@@ -21,8 +22,10 @@ Object merge_preserve_unknown(const Object& old, const Object& record) {
         // A record always holds the forty keys; one that does not leaves the key as stored.
         if (!incoming) continue;
         Value* stored = merged.find(key);
-        if (!stored) merged.append(key, *incoming);
-        else if (is_form_key(name)) *stored = *incoming;
+        if (!stored)
+            merged.append(key, *incoming);
+        else if (is_form_key(name))
+            *stored = *incoming;
     }
     return merged;
 }

@@ -1,4 +1,6 @@
 // The settings file that remembers the last database; its failures are logged, never raised.
+#include "database/settings.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -6,7 +8,6 @@
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
-#include "database/settings.h"
 #include "log/log.h"
 #include "text/text.h"
 

@@ -1,4 +1,6 @@
 // The song-id integer rule, the next free song number and the duplicate lookup.
+#include "database/song_id.h"
+
 #include <QString>
 #include <cmath>
 #include <limits>
@@ -6,7 +8,6 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
-#include "database/song_id.h"
 #include "text/text.h"
 
 namespace mde {
@@ -46,8 +47,10 @@ TextInt parse_text(QStringView raw, std::int64_t& out) {
         } else if (QChar::category(c) == QChar::Number_DecimalDigit) {
             const int d = QChar::digitValue(c);
             if (d < 0) return TextInt::NotInteger;
-            if (magnitude > (limit - std::uint64_t(d)) / 10) overflow = true;
-            else magnitude = magnitude * 10 + std::uint64_t(d);
+            if (magnitude > (limit - std::uint64_t(d)) / 10)
+                overflow = true;
+            else
+                magnitude = magnitude * 10 + std::uint64_t(d);
             any_digit = true;
             after_underscore = false;
         } else {
@@ -86,7 +89,8 @@ std::optional<std::int64_t> parse_int_text(QStringView text) {
 
 std::int64_t to_int(const Value& value) {
     switch (value.type()) {
-        case Value::Type::Bool: return value.as_bool() ? 1 : 0;
+        case Value::Type::Bool:
+            return value.as_bool() ? 1 : 0;
         case Value::Type::Integer:
             if (value.is_int64()) return value.as_int64();
             fail(value, OUT_OF_RANGE);
@@ -102,18 +106,23 @@ std::int64_t to_int(const Value& value) {
         case Value::Type::String: {
             std::int64_t n = 0;
             switch (parse_text(text_from_utf8(value.as_string()), n)) {
-                case TextInt::Ok: return n;
-                case TextInt::OutOfRange: fail(value, OUT_OF_RANGE);
-                case TextInt::NotInteger: fail(value, NOT_INTEGER);
+                case TextInt::Ok:
+                    return n;
+                case TextInt::OutOfRange:
+                    fail(value, OUT_OF_RANGE);
+                case TextInt::NotInteger:
+                    fail(value, NOT_INTEGER);
             }
             fail(value, NOT_INTEGER);
         }
-        default: fail(value, NOT_INTEGER);
+        default:
+            fail(value, NOT_INTEGER);
     }
 }
 
 std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
-    if (!entry.is_object()) throw ConversionError("the entry is " + shown(entry) + ", not an object");
+    if (!entry.is_object())
+        throw ConversionError("the entry is " + shown(entry) + ", not an object");
     static const Key song_id("song_id");
     const Value* id = entry.as_object().find(song_id);
     if (!id) return missing_value;

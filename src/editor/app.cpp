@@ -54,8 +54,7 @@ QPushButton* make_button(const QString& text) {
 
 }  // namespace
 
-App::App(Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs) {
+App::App(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setWindowTitle(APP_TITLE);
     resize(1200, 720);
     setMinimumSize(1000, 640);
@@ -117,9 +116,9 @@ void App::_set_tab_order() {
     // Top bar, list, the fields top to bottom, the button bar, the status bar's button.
     std::vector<QWidget*> order = {sort_combo, search_var, btn_open_json, listbox};
     order.insert(order.end(), form_fields_.begin(), form_fields_.end());
-    for (QWidget* w : std::initializer_list<QWidget*>{btn_new, btn_save_one, btn_delete,
-                                                      frame_bms_drop, btn_sort_id, btn_save_json,
-                                                      open_log_btn})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btn_new, btn_save_one, btn_delete, frame_bms_drop,
+                                         btn_sort_id, btn_save_json, open_log_btn})
         order.push_back(w);
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -196,9 +195,9 @@ QWidget* App::_build_main_area() {
     listbox->setAccessibleName(SONG_LIST_NAME);
     // At the window's minimum size the list keeps room for a row's number and the start of its
     // title; the form's wide fields give way first.
-    listbox->setMinimumWidth(LIST_MIN_CHARS * listbox->fontMetrics().horizontalAdvance(QLatin1Char('0')) +
-                             listbox->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                             2 * listbox->frameWidth());
+    listbox->setMinimumWidth(
+        LIST_MIN_CHARS * listbox->fontMetrics().horizontalAdvance(QLatin1Char('0')) +
+        listbox->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * listbox->frameWidth());
     connect(listbox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             guarded_slot(this, &App::_on_list_selection_changed));
 

@@ -8,9 +8,9 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleOptionFocusRect>

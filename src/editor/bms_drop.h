@@ -29,7 +29,8 @@ inline constexpr int BMS_DROP_BOX_HEIGHT_LINES = 4;
 
 inline const QString DND_LABEL_TEXT =
     QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）");
-inline const QString DND_LABEL_ENABLED_TEXT = QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）");
+inline const QString DND_LABEL_ENABLED_TEXT =
+    QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）");
 inline const QString DND_LABEL_COLOR = QStringLiteral("#666");
 inline const QString DND_ENABLED_LOG = QStringLiteral("[INFO] tkdnd: enabled");
 

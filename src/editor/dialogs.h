@@ -24,8 +24,7 @@ public:
     virtual QString open_file(QWidget* parent, const QString& title,
                               const std::vector<FileFilter>& filters) = 0;
     // default_suffix without the dot ("json") is added to a name typed without one.
-    virtual QString save_file(QWidget* parent, const QString& title,
-                              const QString& default_suffix,
+    virtual QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
                               const std::vector<FileFilter>& filters) = 0;
     // A message box with one button.
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;

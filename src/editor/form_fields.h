@@ -1,4 +1,5 @@
-// The twenty form fields in one table: building, filling, collecting, validation and tooltips read it.
+// The twenty form fields in one table: building, filling, collecting, validation and tooltips read
+// it.
 #pragma once
 
 #include <QStringView>
@@ -24,8 +25,8 @@ struct FormFieldSpec {
     // DEFAULT_ENTRY, so the form and new entries cannot disagree about it.
     std::int64_t min = std::numeric_limits<std::int64_t>::min();
     std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    bool required = false;     // Save one refuses a blank value
-    QStringView tooltip = {};  // null: the level tooltip of the key
+    bool required = false;                   // Save one refuses a blank value
+    QStringView tooltip = {};                // null: the level tooltip of the key
     ChartText from_chart = ChartText::None;  // the chart text a BMS import writes here
 
     constexpr bool has_range() const {
@@ -37,12 +38,25 @@ struct FormFieldSpec {
 namespace form_detail {
 constexpr FormFieldSpec text(std::string_view key, int width, bool required, QStringView tooltip,
                              ChartText from_chart = ChartText::None) {
-    return {key, key, width, false, std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max(), required, tooltip, from_chart};
+    return {key,
+            key,
+            width,
+            false,
+            std::numeric_limits<std::int64_t>::min(),
+            std::numeric_limits<std::int64_t>::max(),
+            required,
+            tooltip,
+            from_chart};
 }
 constexpr FormFieldSpec number(std::string_view key, int width, QStringView tooltip) {
-    return {key, key, width, true, std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max(), false, tooltip};
+    return {key,
+            key,
+            width,
+            true,
+            std::numeric_limits<std::int64_t>::min(),
+            std::numeric_limits<std::int64_t>::max(),
+            false,
+            tooltip};
 }
 constexpr FormFieldSpec level(std::string_view key) { return {key, key, 6, true, 0, 99}; }
 }  // namespace form_detail
@@ -113,8 +127,9 @@ constexpr bool num_fields_match_table() {
 }
 constexpr bool table_matches_form_keys() {
     if (FORM_FIELDS.size() != FORM_KEYS.size()) return false;
-    return std::all_of(FORM_KEYS.begin(), FORM_KEYS.end(),
-                       [](std::string_view key) { return form_field_index(key) < FORM_FIELDS.size(); });
+    return std::all_of(FORM_KEYS.begin(), FORM_KEYS.end(), [](std::string_view key) {
+        return form_field_index(key) < FORM_FIELDS.size();
+    });
 }
 constexpr bool levels_follow_separator() {
     for (size_t i = 0; i < LEVEL_KEYS.size(); ++i)
@@ -123,14 +138,17 @@ constexpr bool levels_follow_separator() {
 }
 constexpr bool text_fields_are_text_keys() {
     return std::all_of(FORM_FIELDS.begin(), FORM_FIELDS.end(), [](const FormFieldSpec& f) {
-        const bool text_key = std::find(TEXT_KEYS.begin(), TEXT_KEYS.end(), f.key) != TEXT_KEYS.end();
+        const bool text_key =
+            std::find(TEXT_KEYS.begin(), TEXT_KEYS.end(), f.key) != TEXT_KEYS.end();
         return f.numeric != text_key;
     });
 }
 }  // namespace form_detail
 
-static_assert(form_detail::text_fields_are_text_keys(), "text fields are the keys with text defaults");
-static_assert(form_detail::num_fields_match_table(), "NUM_FIELDS must list the table's numeric fields");
+static_assert(form_detail::text_fields_are_text_keys(),
+              "text fields are the keys with text defaults");
+static_assert(form_detail::num_fields_match_table(),
+              "NUM_FIELDS must list the table's numeric fields");
 static_assert(form_detail::table_matches_form_keys(), "the form table must hold exactly FORM_KEYS");
 static_assert(form_detail::levels_follow_separator(), "the ten levels stand after the separator");
 

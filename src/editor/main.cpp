@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(mde::APP_ID));
     QIcon icon;
     for (const int size : {48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/music-data-editor-%1.png").arg(size), QSize(size, size));
+        icon.addFile(QStringLiteral(":/icons/music-data-editor-%1.png").arg(size),
+                     QSize(size, size));
     QApplication::setWindowIcon(icon);
     mde::apply_ui_font();
     // Qt's own texts (standard buttons, file dialogs) in the desktop's language; without a

@@ -13,8 +13,8 @@ int SongListView::row_for_press(const QPoint& pos) const {
     if (under.isValid()) return under.row();
     // Rows run top to bottom across the viewport; beside or beyond them, the row level with
     // the pointer, else the first or the last.
-    const QModelIndex level = indexAt(QPoint(visualRect(model()->index(0, 0, rootIndex())).center().x(),
-                                             pos.y()));
+    const QModelIndex level =
+        indexAt(QPoint(visualRect(model()->index(0, 0, rootIndex())).center().x(), pos.y()));
     if (level.isValid()) return level.row();
     const QRect first = visualRect(model()->index(0, 0, rootIndex()));
     return pos.y() < first.top() ? 0 : count - 1;

@@ -43,7 +43,8 @@ std::optional<size_t> SongTable::erase(size_t pos, std::optional<size_t> follow)
 std::vector<size_t> SongTable::sort_by_song_id() {
     std::vector<std::pair<std::int64_t, size_t>> keys;
     keys.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) keys.emplace_back(entry_song_id(entries_[i], 0), i);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        keys.emplace_back(entry_song_id(entries_[i], 0), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Value> sorted;

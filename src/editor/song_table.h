@@ -1,4 +1,5 @@
-// The open document's song entries with their list cache and dirty marks, behind one set of mutators.
+// The open document's song entries with their list cache and dirty marks, behind one set of
+// mutators.
 #pragma once
 
 #include <QObject>

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -59,7 +59,8 @@ QPoint TooltipHelper::tip_position() const {
 bool TooltipHelper::pointer_over_widget() const { return over_widget(QCursor::pos()); }
 
 bool TooltipHelper::over_widget(const QPoint& global) const {
-    return widget_ && widget_->isVisible() && widget_->rect().contains(widget_->mapFromGlobal(global));
+    return widget_ && widget_->isVisible() &&
+           widget_->rect().contains(widget_->mapFromGlobal(global));
 }
 
 bool TooltipHelper::eventFilter(QObject* watched, QEvent* event) {
@@ -67,17 +68,22 @@ bool TooltipHelper::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == widget_) {
         switch (type) {
-            case QEvent::Enter: show_tip(); break;
+            case QEvent::Enter:
+                show_tip();
+                break;
             case QEvent::Leave:
                 if (!pointer_over_widget()) hide_tip();
                 break;
             case QEvent::Hide:
             case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick: hide_tip(); break;
+            case QEvent::MouseButtonDblClick:
+                hide_tip();
+                break;
             case QEvent::EnabledChange:
                 if (!widget_->isEnabled()) hide_tip();
                 break;
-            default: break;
+            default:
+                break;
         }
     } else if (watched == tip_ && type == QEvent::Leave && !pointer_over_widget()) {
         hide_tip();
@@ -105,7 +111,8 @@ void TooltipHelper::watch_application(QEvent* event, QObject* watched) {
             if (shown && shown != tip_ && shown->isWindow() && shown->isModal()) hide_tip();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -24,7 +24,8 @@ inline const std::array<std::pair<std::string_view, QString>, 6> BUTTON_TOOLTIPS
     {"btn_save_one", QStringLiteral("現在編集中の曲データを保存します")},
     {"btn_delete", QStringLiteral("選択中の曲データを削除します（確認ダイアログあり）")},
     {"open_log_btn", QStringLiteral("ログファイル(app.log)を開きます")},
-    {"frame_bms_drop", QStringLiteral("ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み")},
+    {"frame_bms_drop",
+     QStringLiteral("ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み")},
     {"btn_sort_id", QStringLiteral("曲ID順でJSONを並び替えます")},
 }};
 

@@ -19,8 +19,8 @@ QFont ui_font_with_japanese(const QFont& base) {
     // The family the font really resolves to: the default is often an alias such as "Sans Serif".
     if (covers_japanese(QFontInfo(base).family())) return base;
     static const char* const PREFERRED[] = {
-        "IPAPGothic", "IPAGothic", "IPAexGothic", "Noto Sans CJK JP", "Noto Sans JP",
-        "Source Han Sans JP", "VL PGothic", "VL Gothic", "TakaoPGothic", "TakaoGothic",
+        "IPAPGothic",         "IPAGothic",  "IPAexGothic", "Noto Sans CJK JP", "Noto Sans JP",
+        "Source Han Sans JP", "VL PGothic", "VL Gothic",   "TakaoPGothic",     "TakaoGothic",
     };
     QString chosen;
     for (const char* name : PREFERRED) {

@@ -48,8 +48,10 @@ inline const QString MSG_EXISTS_SUFFIX = QStringLiteral(" は既に存在しま�
 inline const QString MSG_NOT_INTEGER = QStringLiteral(" は整数で入力してください");
 inline const QString MSG_LEVEL_RANGE = QStringLiteral(" は 0〜99 で入力してください");
 // Load's check of the whole document before it replaces the open one: position (1-based) + text.
-inline const QString MSG_ENTRY_NOT_OBJECT = QStringLiteral(" 番目の曲データがオブジェクトではありません");
-inline const QString MSG_ENTRY_BAD_ID = QStringLiteral(" 番目の曲の song_id が整数ではありません: ");
+inline const QString MSG_ENTRY_NOT_OBJECT =
+    QStringLiteral(" 番目の曲データがオブジェクトではありません");
+inline const QString MSG_ENTRY_BAD_ID =
+    QStringLiteral(" 番目の曲の song_id が整数ではありません: ");
 inline const QString MSG_ENTRY_ID_OUT_OF_RANGE =
     QStringLiteral(" 番目の曲の song_id が64ビット整数の範囲外です: ");
 
@@ -58,7 +60,8 @@ inline const QString STATUS_READY = QStringLiteral("準備完了");
 inline const QString STATUS_LOADED = QStringLiteral("読み込み完了");
 inline const QString STATUS_SAVED = QStringLiteral("保存しました");
 inline const QString STATUS_SORTED = QStringLiteral("song_idで並び替えました");
-inline const QString STATUS_NEW = QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）");
+inline const QString STATUS_NEW =
+    QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）");
 inline const QString STATUS_ADDED = QStringLiteral("1曲を追加しました");
 inline const QString STATUS_UPDATED = QStringLiteral("1曲を更新しました");
 inline const QString STATUS_DELETED = QStringLiteral("1曲を削除しました");

@@ -24,15 +24,28 @@ bool has_decodable_char(std::string_view s) {
         if (c < 0x80) return true;
         size_t len = 0;
         unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 1;
-        else if (c == 0xE0) { len = 2; lo = 0xA0; }
-        else if (c >= 0xE1 && c <= 0xEC) len = 2;
-        else if (c == 0xED) { len = 2; hi = 0x9F; }
-        else if (c >= 0xEE && c <= 0xEF) len = 2;
-        else if (c == 0xF0) { len = 3; lo = 0x90; }
-        else if (c >= 0xF1 && c <= 0xF3) len = 3;
-        else if (c == 0xF4) { len = 3; hi = 0x8F; }
-        else continue;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 1;
+        else if (c == 0xE0) {
+            len = 2;
+            lo = 0xA0;
+        } else if (c >= 0xE1 && c <= 0xEC)
+            len = 2;
+        else if (c == 0xED) {
+            len = 2;
+            hi = 0x9F;
+        } else if (c >= 0xEE && c <= 0xEF)
+            len = 2;
+        else if (c == 0xF0) {
+            len = 3;
+            lo = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3)
+            len = 3;
+        else if (c == 0xF4) {
+            len = 3;
+            hi = 0x8F;
+        } else
+            continue;
         if (i + len >= n) continue;
         bool ok = p[i + 1] >= lo && p[i + 1] <= hi;
         for (size_t k = 2; ok && k <= len; ++k) ok = p[i + k] >= 0x80 && p[i + k] <= 0xBF;
@@ -47,7 +60,8 @@ void rotate_if_full() {
     if (!current.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = current.readAll();
     current.close();
-    if (count_log_lines(std::string_view(bytes.constData(), size_t(bytes.size()))) < LOG_ROTATE_LINES)
+    if (count_log_lines(std::string_view(bytes.constData(), size_t(bytes.size()))) <
+        LOG_ROTATE_LINES)
         return;
     for (int n = 2;; ++n) {
         const QString name = QStringLiteral("app_%1.log").arg(n);
@@ -66,8 +80,10 @@ void append_record(std::string_view msg) {
     record += ' ';
     record.reserve(record.size() + msg.size() + 2);
     for (char c : msg) {
-        if (c == '\n') record += LINE_ENDING;
-        else record += c;
+        if (c == '\n')
+            record += LINE_ENDING;
+        else
+            record += c;
     }
     record += LINE_ENDING;
     QFile file(LOG_FILE);

@@ -191,8 +191,8 @@ TEST_F(BmsHeaderTest, MissingFileLogsOneWarningAndGivesNothing) {
     const BmsHeader h = parse_bms_header(path);
     expect_header(h, BmsHeader{}, "missing file");
 
-    const QStringList lines = QString::fromUtf8(test::read_bytes(LOG_FILE))
-                                  .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(test::read_bytes(LOG_FILE)).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
     const QString want = BMS_PARSE_FAILED +
                          QStringLiteral("cannot open no such chart.bms: No such file or directory");
@@ -263,9 +263,8 @@ TEST_F(BmsHeaderTest, EncodingsUtf8AndAuto) {
         {"UTF-8 read strictly", utf8_title, BmsEncoding::Utf8, BmsEncoding::Utf8, u"色は", false},
         {"a BOM is dropped", "\xEF\xBB\xBF" + utf8_title, BmsEncoding::Utf8, BmsEncoding::Utf8,
          u"色は", false},
-        {"a bad byte ends the chart, earlier lines kept",
-         "#ARTIST a\n" + sjis_title + "#GENRE g\n", BmsEncoding::Utf8, BmsEncoding::Utf8, nullopt,
-         true},
+        {"a bad byte ends the chart, earlier lines kept", "#ARTIST a\n" + sjis_title + "#GENRE g\n",
+         BmsEncoding::Utf8, BmsEncoding::Utf8, nullopt, true},
         {"a bad byte after a complete header is never read",
          "#TITLE t\n#GENRE g\n#ARTIST a\n\xff\n", BmsEncoding::Utf8, BmsEncoding::Utf8, u"t",
          false},
@@ -295,7 +294,8 @@ TEST_F(BmsHeaderTest, EncodingsUtf8AndAuto) {
     test::write_bytes(QStringLiteral("chart.bms"), "#ARTIST a\n" + sjis_title);
     const BmsReadResult bad = read_bms_header(QStringLiteral("chart.bms"), BmsEncoding::Utf8);
     EXPECT_EQ(describe(bad.header.artist), "\"a\"");
-    EXPECT_EQ(bad.error.value_or(QString()), QStringLiteral("chart.bms: line 2 is not valid UTF-8"));
+    EXPECT_EQ(bad.error.value_or(QString()),
+              QStringLiteral("chart.bms: line 2 is not valid UTF-8"));
     // The same reading as the default for every chart that is not UTF-8 with non-ASCII text.
     for (const std::string& bytes : {sjis_title, std::string("#TITLE x\r#GENRE y\r\n#ARTIST z")}) {
         test::write_bytes(QStringLiteral("chart.bms"), bytes);

@@ -159,8 +159,9 @@ TEST(ShiftJis, RealSamplesMatchTheirUtf8Text) {
     EXPECT_EQ(sjis, QString::fromUtf8(utf8.substr(3)));
     EXPECT_TRUE(sjis.startsWith(chars(u"色は匂へど\n散りぬるを\n")));
 
-    EXPECT_EQ(decode_shift_jis(test::read_bytes(test::test_data(u"bms/bmsjs__jp-ambiguous.sjis"_s))),
-              chars(u"隣町の蜃気楼"));
+    EXPECT_EQ(
+        decode_shift_jis(test::read_bytes(test::test_data(u"bms/bmsjs__jp-ambiguous.sjis"_s))),
+        chars(u"隣町の蜃気楼"));
     EXPECT_TRUE(decode_shift_jis(test::read_bytes(test::test_data(u"bms/lvf__sjis.txt"_s)))
                     .startsWith(chars(u"SUBTITLE 赤い人\nLorem ipsum")));
     // The UTF-8 file read as Shift_JIS: the byte-order mark turns into two katakana.

@@ -11,8 +11,8 @@
 #include "log/log.h"
 #include "support/files.h"
 #include "support/song_tables.h"
-#include "text/text.h"
 #include "support/tool_run.h"
+#include "text/text.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ TEST(Format, ALargeTableIsPrintedAsSaveWritesIt) {
     ASSERT_GT(saved.size(), size_t(3) << 20);
     const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("large.json")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out == saved) << "format printed " << r.out.size() << " bytes, Save wrote " << saved.size();
+    EXPECT_TRUE(r.out == saved) << "format printed " << r.out.size() << " bytes, Save wrote "
+                                << saved.size();
 }
 
 #ifdef Q_OS_LINUX
@@ -270,8 +271,9 @@ TEST(Format, NumbersBeyondTheDoubleRangeAndLongIntegers) {
     EXPECT_EQ(check.status, 0) << check.err;
     const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("big.json")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, with_line_ending("{\n    \"data_ver\": [\n        Infinity,\n        0.0,\n        " +
-                                      digits + "\n    ],\n    \"data\": []\n}"));
+    EXPECT_EQ(r.out,
+              with_line_ending("{\n    \"data_ver\": [\n        Infinity,\n        0.0,\n        " +
+                               digits + "\n    ],\n    \"data\": []\n}"));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "database/backup.h"
 #include "support/file_size_limit.h"
-#include "support/log_capture.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 
 namespace mde {
 
@@ -38,7 +38,8 @@ TEST(BackupPathFor, NamesTheCopyAfterTheLocalTimeInTheDatabasesDirectory) {
         {u"x.json"_s, u"music_data_backup_20240305_070809.json"_s},
         {u"/x.json"_s, u"/music_data_backup_20240305_070809.json"_s},
     };
-    for (const Case& c : cases) EXPECT_EQ(backup_path_for(c.path, WHEN), c.expected) << c.path.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(backup_path_for(c.path, WHEN), c.expected) << c.path.toStdString();
     EXPECT_EQ(backup_path_for(u"/d/a.json"_s, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))),
               u"/d/music_data_backup_19991231_235958.json"_s);
 }
@@ -50,7 +51,8 @@ protected:
         db = dir.filePath(u"songs.json"_s);
     }
     QStringList backups() const {
-        return QDir(dir.path()).entryList({u"music_data_backup_*"_s}, QDir::AllEntries | QDir::Hidden);
+        return QDir(dir.path())
+            .entryList({u"music_data_backup_*"_s}, QDir::AllEntries | QDir::Hidden);
     }
     QTemporaryDir dir;
     QString db;
@@ -82,7 +84,8 @@ TEST_F(Backup, CopiesBytesTimesAndPermissions) {
     EXPECT_EQ(mode_of(made), mode);
     EXPECT_EQ(read_bytes(made), content);
     EXPECT_EQ(read_bytes(db), content);
-    EXPECT_EQ(log.messages, std::vector<std::string>{"[INFO] backup created: " + expected.toStdString()});
+    EXPECT_EQ(log.messages,
+              std::vector<std::string>{"[INFO] backup created: " + expected.toStdString()});
     EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
 }
 

@@ -1,4 +1,5 @@
-// The settings file: a missing, broken or foreign file gives an empty object; other members survive.
+// The settings file: a missing, broken or foreign file gives an empty object; other members
+// survive.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,8 +8,8 @@
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/settings.h"
-#include "support/log_capture.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 #include "text/text.h"
 
 namespace mde {
@@ -50,19 +51,21 @@ TEST_F(Config, AnUnusableFileIsAnEmptyObjectAndAWarning) {
         ASSERT_EQ(log.messages.size(), 1u) << c.bytes;
         const std::string prefix = "[WARN] config load failed: " + c.reason_start;
         EXPECT_EQ(log.messages[0].substr(0, prefix.size()), prefix);
-        EXPECT_GT(log.messages[0].size(), std::string("[WARN] config load failed: config.json: ").size());
+        EXPECT_GT(log.messages[0].size(),
+                  std::string("[WARN] config load failed: config.json: ").size());
     }
 }
 
 TEST_F(Config, SavesWithTwoSpacesAndJapaneseUnescaped) {
-    save_config(Object{{"last_json", Value("/曲/music_data.json")},
-                       {"window", Value(Object{{"w", Value(1200)}, {"tags", Value(Array{Value("a")})}})},
-                       {"empty", Value(Array{})}});
+    save_config(
+        Object{{"last_json", Value("/曲/music_data.json")},
+               {"window", Value(Object{{"w", Value(1200)}, {"tags", Value(Array{Value("a")})}})},
+               {"empty", Value(Array{})}});
     const std::string nl(LINE_ENDING);
-    EXPECT_EQ(read_bytes(CONFIG_FILE),
-              "{" + nl + "  \"last_json\": \"/曲/music_data.json\"," + nl + "  \"window\": {" + nl +
-                  "    \"w\": 1200," + nl + "    \"tags\": [" + nl + "      \"a\"" + nl + "    ]" + nl +
-                  "  }," + nl + "  \"empty\": []" + nl + "}");
+    EXPECT_EQ(read_bytes(CONFIG_FILE), "{" + nl + "  \"last_json\": \"/曲/music_data.json\"," + nl +
+                                           "  \"window\": {" + nl + "    \"w\": 1200," + nl +
+                                           "    \"tags\": [" + nl + "      \"a\"" + nl + "    ]" +
+                                           nl + "  }," + nl + "  \"empty\": []" + nl + "}");
     EXPECT_TRUE(log.messages.empty());
 }
 
@@ -93,8 +96,10 @@ TEST_F(Config, ADirectoryInItsPlaceIsWarnedAboutOnLoadAndSave) {
     EXPECT_TRUE(load_config().empty());
     save_config(Object{{"last_json", Value("x.json")}});
     ASSERT_EQ(log.messages.size(), 2u);
-    EXPECT_EQ(log.messages[0].rfind("[WARN] config load failed: config.json: ", 0), 0u) << log.messages[0];
-    EXPECT_EQ(log.messages[1].rfind("[WARN] config save failed: config.json: ", 0), 0u) << log.messages[1];
+    EXPECT_EQ(log.messages[0].rfind("[WARN] config load failed: config.json: ", 0), 0u)
+        << log.messages[0];
+    EXPECT_EQ(log.messages[1].rfind("[WARN] config save failed: config.json: ", 0), 0u)
+        << log.messages[1];
     EXPECT_TRUE(QFileInfo(CONFIG_FILE).isDir());
 }
 

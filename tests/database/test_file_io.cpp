@@ -12,8 +12,8 @@
 #include "database/json_value.h"
 #include "database/json_writer.h"
 #include "database/key_table.h"
-#include "support/file_size_limit.h"
 #include "log/log.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "text/text.h"
 
@@ -38,7 +38,9 @@ std::string message_of(const std::function<void()>& f) {
     return "(nothing thrown)";
 }
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 class FileIo : public ::testing::Test {
 protected:
@@ -46,7 +48,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(u"music_data.json"_s);
     }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList files() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
     QTemporaryDir dir;
     QString path;
 };
@@ -93,7 +97,8 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         std::string message;
         {
             test::FileSizeLimit limit(1024);
-            message = message_of<IoError>([&] { write_file_atomically(path, std::string(size, 'x')); });
+            message =
+                message_of<IoError>([&] { write_file_atomically(path, std::string(size, 'x')); });
         }
         EXPECT_TRUE(starts_with(message, path.toStdString() + ": ")) << size << ": " << message;
         EXPECT_GT(message.size(), path.size() + 2);
@@ -186,8 +191,10 @@ TEST_F(FileIo, VerifyRefusesWithTheFilesName) {
         QFile::remove(path);
         if (!c.io) write_bytes(path, c.bytes);
         std::string message;
-        if (c.io) message = message_of<IoError>([&] { verify_json_file(path); });
-        else message = message_of<ParseError>([&] { verify_json_file(path); });
+        if (c.io)
+            message = message_of<IoError>([&] { verify_json_file(path); });
+        else
+            message = message_of<ParseError>([&] { verify_json_file(path); });
         EXPECT_TRUE(starts_with(message, path.toStdString() + ": ")) << message;
     }
 }

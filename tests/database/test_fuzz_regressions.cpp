@@ -56,12 +56,9 @@ TEST(FuzzRegressions, EveryKeptInputHoldsTheProperties) {
 // underflows to zero, as a shorter one does, and its sign stays.
 TEST(FuzzRegressions, HugeNegativeExponentsUnderflowToZero) {
     const char* const cases[] = {
-        "1e-99999999999999999999999",
-        "0.0001e-9223372036854775808",
-        "12.5e-9223372036854775807",
-        "-0.000e-9223372036854775809",
-        "-7E-00000000000000000000000000400",
-        "1e-400",
+        "1e-99999999999999999999999",        "0.0001e-9223372036854775808",
+        "12.5e-9223372036854775807",         "-0.000e-9223372036854775809",
+        "-7E-00000000000000000000000000400", "1e-400",
     };
     for (const char* number : cases) {
         SCOPED_TRACE(number);

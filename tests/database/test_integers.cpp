@@ -53,10 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{u"1__0", std::nullopt}, TextCase{u"+_1", std::nullopt},
         TextCase{u"_", std::nullopt},
         // signs need digits, only one sign, nothing inside
-        TextCase{u"+", std::nullopt}, TextCase{u"-", std::nullopt},
-        TextCase{u"+-1", std::nullopt}, TextCase{u"--1", std::nullopt},
-        TextCase{u"- 1", std::nullopt}, TextCase{u"1 2", std::nullopt},
-        TextCase{u"1-", std::nullopt},
+        TextCase{u"+", std::nullopt}, TextCase{u"-", std::nullopt}, TextCase{u"+-1", std::nullopt},
+        TextCase{u"--1", std::nullopt}, TextCase{u"- 1", std::nullopt},
+        TextCase{u"1 2", std::nullopt}, TextCase{u"1-", std::nullopt},
         // not integers
         TextCase{u"", std::nullopt}, TextCase{u" \u3000 ", std::nullopt},
         TextCase{u"1.0", std::nullopt}, TextCase{u"1e3", std::nullopt},
@@ -129,7 +128,9 @@ TEST(ToInt, FailsWithAMessageShowingTheValue) {
     }
 }
 
-Value entry_with_id(Value id) { return Value(Object{{"song_id", std::move(id)}, {"title", Value("t")}}); }
+Value entry_with_id(Value id) {
+    return Value(Object{{"song_id", std::move(id)}, {"title", Value("t")}});
+}
 Value entry_without_id() { return Value(Object{{"title", Value("t")}}); }
 
 TEST(EntrySongId, MissingCountsAsTheGivenValue) {
@@ -176,10 +177,15 @@ TEST(FindUnusableEntry, FindsTheFirstEntryLoadWouldRefuse) {
         bool out_of_range;
         std::string reason;
     } kinds[] = {
-        {Value(BigInt{"99999999999999999999"}), true, "song_id 99999999999999999999 is out of range"},
+        {Value(BigInt{"99999999999999999999"}), true,
+         "song_id 99999999999999999999 is out of range"},
         {Value("-99999999999999999999"), true, "song_id \"-99999999999999999999\" is out of range"},
         {Value("x1"), false, "song_id \"x1\" is not an integer"},
-        {Value("\xEF\xBB\xBF" "1"), false, "song_id \"\xEF\xBB\xBF" "1\" is not an integer"},
+        {Value("\xEF\xBB\xBF"
+               "1"),
+         false,
+         "song_id \"\xEF\xBB\xBF"
+         "1\" is not an integer"},
     };
     for (const auto& k : kinds) {
         const auto bad = find_unusable_entry({entry_with_id(k.id)});
@@ -196,11 +202,13 @@ TEST(SuggestNextId, IsOneAboveTheLargest) {
     };
     const std::vector<Case> cases = {
         {{}, 1000},
-        {{entry_with_id(Value(1000)), entry_with_id(Value(1005)), entry_with_id(Value(1002))}, 1006},
+        {{entry_with_id(Value(1000)), entry_with_id(Value(1005)), entry_with_id(Value(1002))},
+         1006},
         {{entry_without_id()}, 1},
         {{entry_without_id(), entry_with_id(Value(-7))}, 1},
         {{entry_with_id(Value(-7))}, -6},
-        {{entry_with_id(Value("12")), entry_with_id(Value(" 3_000 ")), entry_with_id(Value(2.9))}, 3001},
+        {{entry_with_id(Value("12")), entry_with_id(Value(" 3_000 ")), entry_with_id(Value(2.9))},
+         3001},
         {{entry_with_id(Value(true))}, 2},
         {{entry_with_id(Value(I64_MAX - 1))}, I64_MAX},
     };
@@ -220,7 +228,7 @@ TEST(SuggestNextId, FailsOnAnUnconvertibleNumberAndAtTheTopOfTheRange) {
 
 TEST(FindSongId, ReturnsEveryPositionInStoredOrder) {
     const std::vector<Value> entries = {
-        entry_with_id(Value(5)), entry_without_id(), entry_with_id(Value("５")),
+        entry_with_id(Value(5)), entry_without_id(),        entry_with_id(Value("５")),
         entry_with_id(Value(0)), entry_with_id(Value(5.5)),
     };
     EXPECT_EQ(find_song_id(entries, 5), (std::vector<size_t>{0, 2, 4}));

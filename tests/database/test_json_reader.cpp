@@ -84,7 +84,8 @@ TEST(JsonReader, AcceptsNanAndInfinityButNoOtherSpelling) {
     EXPECT_TRUE(std::isnan(v.as_array()[0].as_double()));
     EXPECT_EQ(v.as_array()[1].as_double(), HUGE_VAL);
     EXPECT_EQ(v.as_array()[2].as_double(), -HUGE_VAL);
-    for (const char* text : {"[Inf]", "[-NaN]", "[-Inf]", "[+Inf]", "[nan]", "[infinity]", "[Infinit]"}) {
+    for (const char* text :
+         {"[Inf]", "[-NaN]", "[-Inf]", "[+Inf]", "[nan]", "[infinity]", "[Infinit]"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parse_json(text), ParseError);
     }
@@ -100,7 +101,8 @@ TEST(JsonReader, RefusalsSayWhatAndWhere) {
         {"[\"a\xFF\"]", "invalid UTF-8 at line 1, column 4"},
         {"[\"\\udc00\"]", "lone surrogate escape in string at line 1, column 10"},
         {"[\"\\ud800\"]", "invalid surrogate pair in a \\u escape at line 1, column 3"},
-        {"{\n  \"a\": \"x\ty\"\n}", "control character U+0009 inside a string at line 2, column 10"},
+        {"{\n  \"a\": \"x\ty\"\n}",
+         "control character U+0009 inside a string at line 2, column 10"},
         {std::string("[1]\0[2]", 7), "NUL byte in the text at line 1, column 4"},
         {"{\"a\" 1}", "missing a colon after a member name at line 1, column 6"},
         {"[1,]", "invalid value at line 1, column 4"},
@@ -150,7 +152,8 @@ TEST(JsonReader, LaterDuplicateKeyWinsAtTheFirstPlace) {
 
     // Past the size where members are indexed by a table, the rule is the same.
     std::string big = "{";
-    for (int i = 0; i < 100; ++i) big += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    for (int i = 0; i < 100; ++i)
+        big += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
     big += "\"k7\": \"again\"}";
     const Object b = parse_json(big).as_object();
     ASSERT_EQ(b.size(), 100u);
@@ -164,7 +167,9 @@ TEST(JsonReader, MemberOrderIsKeptAtEveryLevel) {
 }
 
 TEST(JsonReader, NestingUpToTheLimitWorksAndDeeperIsRefused) {
-    const auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    const auto nested = [](int depth) {
+        return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+    };
     EXPECT_NO_THROW(parse_json(nested(500)));
     EXPECT_NO_THROW(parse_json(nested(MAX_JSON_DEPTH)));
     for (int depth : {MAX_JSON_DEPTH + 1, 100000}) {
@@ -172,7 +177,9 @@ TEST(JsonReader, NestingUpToTheLimitWorksAndDeeperIsRefused) {
             parse_json(nested(depth));
             ADD_FAILURE() << depth << " accepted";
         } catch (const ParseError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("nesting deeper than 1000 levels at line 1, column ", 0), 0u)
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "nesting deeper than 1000 levels at line 1, column ", 0),
+                      0u)
                 << e.what();
         }
     }
@@ -182,8 +189,9 @@ TEST(JsonReader, NestingUpToTheLimitWorksAndDeeperIsRefused) {
 }
 
 TEST(JsonReader, ShapeIsCheckedWithTheFixedMessage) {
-    for (const char* text : {"[]", "1", "{}", R"({"data_ver": 1})", R"({"data": []})",
-                             R"({"data_ver": 1, "data": {}})", R"({"data_ver": 1, "data": null})"}) {
+    for (const char* text :
+         {"[]", "1", "{}", R"({"data_ver": 1})", R"({"data": []})",
+          R"({"data_ver": 1, "data": {}})", R"({"data_ver": 1, "data": null})"}) {
         SCOPED_TRACE(text);
         try {
             document_from_value(parse_json(text));
@@ -192,8 +200,8 @@ TEST(JsonReader, ShapeIsCheckedWithTheFixedMessage) {
             EXPECT_STREQ(e.what(), "JSONフォーマットが不正です（{data_ver, data: []} 必須）");
         }
     }
-    const Document doc = document_from_value(
-        parse_json(R"({"x": 0, "data": [1, "two", {}], "data_ver": "v"})"));
+    const Document doc =
+        document_from_value(parse_json(R"({"x": 0, "data": [1, "two", {}], "data_ver": "v"})"));
     EXPECT_EQ(doc.data_ver, Value("v"));
     ASSERT_EQ(doc.entries.size(), 3u);  // entries are not validated by the reader
 }
@@ -228,7 +236,8 @@ TEST(ReadJson, LargeFilesAreReadAcrossBufferBoundaries) {
     std::string text = R"({"data_ver": 32, "data": [)";
     for (int i = 0; i < 20000; ++i) {
         if (i) text += ',';
-        text += R"({"song_id": )" + std::to_string(i) + R"(, "title": "曲名テスト)" + std::to_string(i) + "\"}";
+        text += R"({"song_id": )" + std::to_string(i) + R"(, "title": "曲名テスト)" +
+                std::to_string(i) + "\"}";
     }
     text += "]}";
     test::write_bytes(QStringLiteral("big.json"), text);
@@ -243,19 +252,23 @@ TEST(ReadJson, LargeFilesAreReadAcrossBufferBoundaries) {
 TEST(ReadJsonValue, ReportsEveryRepeatedKeyWithItsPlaceAndBuildsTheSameValue) {
     // A small object (scanned) and one with more than 128 members (indexed) both repeat keys.
     std::string wide = "{";
-    for (int i = 0; i < 140; ++i) wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    for (int i = 0; i < 140; ++i)
+        wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
     wide += "\"k3\": -3}";
-    const std::string text = R"({"data_ver": 1, "data": [{"a": 1}, {"a": 1, "b": {"c": 1, "c": 2}, "a": 3},
-        {"afp_data": [0, {"x": 1, "x": 1}]}], "data_ver": 2, "w": )" + wide + "}";
+    const std::string text =
+        R"({"data_ver": 1, "data": [{"a": 1}, {"a": 1, "b": {"c": 1, "c": 2}, "a": 3},
+        {"afp_data": [0, {"x": 1, "x": 1}]}], "data_ver": 2, "w": )" +
+        wide + "}";
     test::write_bytes(QStringLiteral("dups.json"), text);
 
     std::vector<std::string> seen;
-    const Value heard = read_json_value(QStringLiteral("dups.json"),
-                                        [&](const std::vector<std::string>& path, std::string_view key) {
-                                            std::string where;
-                                            for (const std::string& p : path) where += "/" + p;
-                                            seen.push_back(where + " " + std::string(key));
-                                        });
+    const Value heard =
+        read_json_value(QStringLiteral("dups.json"),
+                        [&](const std::vector<std::string>& path, std::string_view key) {
+                            std::string where;
+                            for (const std::string& p : path) where += "/" + p;
+                            seen.push_back(where + " " + std::string(key));
+                        });
     EXPECT_EQ(seen, (std::vector<std::string>{"/data/1/b c", "/data/1 a", "/data/2/afp_data/1 x",
                                               " data_ver", "/w k3"}));
     EXPECT_EQ(heard, read_json_value(QStringLiteral("dups.json")));
@@ -284,8 +297,9 @@ std::string outcome_of(Call&& call) {
 TEST(JsonReader, NumbersBeyondTheDoubleRangeAndIntegersOfAnyLength) {
     const std::string digits400 = "9" + std::string(398, '0') + "7";
     const std::string digits5000 = "1" + std::string(4998, '3') + "1";
-    const std::string text = "[1e400, -1e400, 0e400, 0.0e999, 1E+0000400, 1e-400, " + digits400 + ", -" +
-                             digits400 + ", " + digits5000 + ", -" + digits5000 + ", 12.5e1]";
+    const std::string text = "[1e400, -1e400, 0e400, 0.0e999, 1E+0000400, 1e-400, " + digits400 +
+                             ", -" + digits400 + ", " + digits5000 + ", -" + digits5000 +
+                             ", 12.5e1]";
     const Value v = parse_json(text);
     const Array& a = v.as_array();
     ASSERT_EQ(a.size(), 11u);
@@ -300,31 +314,39 @@ TEST(JsonReader, NumbersBeyondTheDoubleRangeAndIntegersOfAnyLength) {
     EXPECT_EQ(a[8], Value(BigInt{digits5000}));
     EXPECT_EQ(a[9], Value(BigInt{"-" + digits5000}));
     EXPECT_EQ(a[10], Value(125.0));
-    EXPECT_EQ(to_json_text(v, 0, ""), "[Infinity,-Infinity,0.0,0.0,Infinity,0.0," + digits400 + ",-" +
-                                          digits400 + "," + digits5000 + ",-" + digits5000 + ",125.0]");
+    EXPECT_EQ(to_json_text(v, 0, ""), "[Infinity,-Infinity,0.0,0.0,Infinity,0.0," + digits400 +
+                                          ",-" + digits400 + "," + digits5000 + ",-" + digits5000 +
+                                          ",125.0]");
 
     // The same as a file: read, saved, verified and read back.
-    const std::string doc_text = "{\"data_ver\": " + text + ", \"data\": [{\"n\": -1e400, \"id\": " +
-                                 digits5000 + "}]}";
+    const std::string doc_text =
+        "{\"data_ver\": " + text + ", \"data\": [{\"n\": -1e400, \"id\": " + digits5000 + "}]}";
     test::write_bytes(QStringLiteral("big.json"), doc_text);
     const Document doc = read_json(QStringLiteral("big.json"));
     EXPECT_EQ(doc.data_ver, v);
     EXPECT_EQ(doc.entries[0].as_object().find("id")->as_bigint(), digits5000);
     EXPECT_EQ(*doc.entries[0].as_object().find("n"), Value(-HUGE_VAL));
     EXPECT_NO_THROW(verify_json_file(QStringLiteral("big.json")));
-    const std::string written = to_json_text(Value(Object{{"data_ver", doc.data_ver}, {"data", Value(Array(doc.entries))}}));
+    const std::string written = to_json_text(
+        Value(Object{{"data_ver", doc.data_ver}, {"data", Value(Array(doc.entries))}}));
     test::write_bytes(QStringLiteral("again.json"), written);
     EXPECT_EQ(read_json(QStringLiteral("again.json")).data_ver, v);
     EXPECT_EQ(read_json(QStringLiteral("again.json")).entries, doc.entries);
 }
 
 TEST(ReadJson, AFileCutShortSaysSo) {
-    const std::string whole = "{\"data_ver\": 32,\n \"data\": [{\"title\": \"曲名\", \"n\": [1.5, 2]}]}";
-    for (size_t cut : {size_t(1), size_t(10), size_t(18), size_t(30), size_t(38), size_t(45), whole.size() - 1}) {
+    const std::string whole =
+        "{\"data_ver\": 32,\n \"data\": [{\"title\": \"曲名\", \"n\": [1.5, 2]}]}";
+    for (size_t cut : {size_t(1), size_t(10), size_t(18), size_t(30), size_t(38), size_t(45),
+                       whole.size() - 1}) {
         SCOPED_TRACE(cut);
         test::write_bytes(QStringLiteral("cut.json"), whole.substr(0, cut));
         const std::string open = outcome_of([] { (void)read_json(QStringLiteral("cut.json")); });
-        EXPECT_EQ(open.rfind("parse: cut.json: the file ends before the JSON text is complete at line ", 0), 0u) << open;
+        EXPECT_EQ(
+            open.rfind("parse: cut.json: the file ends before the JSON text is complete at line ",
+                       0),
+            0u)
+            << open;
         EXPECT_EQ(outcome_of([] { verify_json_file(QStringLiteral("cut.json")); }), open);
     }
 }
@@ -334,11 +356,18 @@ TEST(ReadJson, AFileCutShortSaysSo) {
 // mutations of a small table.
 TEST(VerifyJsonFile, AgreesWithOpenOnEveryText) {
     std::vector<std::string> texts = {
-        "[]", "{}", R"({"data_ver": 1})", R"({"data": []})", R"({"data_ver": 1, "data": {}})",
-        R"({"data_ver": 1, "data": [], "data": 2})", R"({"data_ver": 1, "data": 2, "data": []})",
-        R"({"data_ver": {"data": 1}, "data": [[], {"data_ver": 0}]})", R"({"data_ver": 1, "data": [1e999]})",
+        "[]",
+        "{}",
+        R"({"data_ver": 1})",
+        R"({"data": []})",
+        R"({"data_ver": 1, "data": {}})",
+        R"({"data_ver": 1, "data": [], "data": 2})",
+        R"({"data_ver": 1, "data": 2, "data": []})",
+        R"({"data_ver": {"data": 1}, "data": [[], {"data_ver": 0}]})",
+        R"({"data_ver": 1, "data": [1e999]})",
     };
-    for (const QString& prefix : {QStringLiteral("y_"), QStringLiteral("n_"), QStringLiteral("i_")}) {
+    for (const QString& prefix :
+         {QStringLiteral("y_"), QStringLiteral("n_"), QStringLiteral("i_")}) {
         for (const QString& name : suite_files(prefix)) {
             texts.push_back(suite_text(name));
             texts.push_back("{\"data_ver\": " + suite_text(name) + ", \"data\": []}");
@@ -355,9 +384,14 @@ TEST(VerifyJsonFile, AgreesWithOpenOnEveryText) {
             const char bytes[] = "{}[]\",:0-9eE.\\u\x01\xED\xFF tn";
             const char c = bytes[random() % (sizeof bytes - 1)];
             switch (random() % 3) {
-                case 0: t[at] = c; break;
-                case 1: t.insert(at, 1, c); break;
-                default: t.erase(at, 1);
+                case 0:
+                    t[at] = c;
+                    break;
+                case 1:
+                    t.insert(at, 1, c);
+                    break;
+                default:
+                    t.erase(at, 1);
             }
         }
         texts.push_back(t);

@@ -44,7 +44,8 @@ TEST(ObjectMember, AValueMovedOrCopiedIntoAMemberKeepsThatMembersKey) {
 
 TEST(ObjectMember, KeysFollowTheirValuesThroughCopiesGrowthAndErasure) {
     Object o = sample();
-    for (int i = 0; i < 50; ++i) o.set(Key(std::string(1, 'k').append(std::to_string(i))), i);  // the run grows
+    for (int i = 0; i < 50; ++i)
+        o.set(Key(std::string(1, 'k').append(std::to_string(i))), i);  // the run grows
     EXPECT_TRUE(o.erase("b"));
     EXPECT_EQ(*o.find("k49"), Value(49));
     EXPECT_EQ(*o.find("c"), Value(Array{3, 4}));

@@ -55,9 +55,12 @@ TEST(JsonWriter, DoublesInTheShortestFormThatReadsBack) {
 }
 
 TEST(JsonWriter, EscapesOnlyWhatMustBeEscaped) {
-    const std::string text = "\"\\/\b\f\n\r\t\x01\x1f\x7f" "日本\xF0\x9F\x8E\xB5";
+    const std::string text =
+        "\"\\/\b\f\n\r\t\x01\x1f\x7f"
+        "日本\xF0\x9F\x8E\xB5";
     EXPECT_EQ(to_json_text(Value(text)),
-              "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f" "日本\xF0\x9F\x8E\xB5\"");
+              "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f"
+              "日本\xF0\x9F\x8E\xB5\"");
     EXPECT_EQ(to_json_text(Value(std::string("a\0b", 3))), "\"a\\u0000b\"");
     EXPECT_EQ(json_quote("タブ\tです"), "\"タブ\\tです\"");
 }
@@ -67,14 +70,16 @@ TEST(JsonWriter, EscapesAreFoundAtEveryPlaceOfALongText) {
     const struct {
         char c;
         std::string written;
-    } cases[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x01', "\\u0001"},
-                 {'\x1f', "\\u001f"}, {' ', " "}, {'!', "!"}, {'\x7f', "\x7f"}, {'#', "#"}};
+    } cases[] = {{'"', "\\\""},       {'\\', "\\\\"},      {'\n', "\\n"},
+                 {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}, {' ', " "},
+                 {'!', "!"},          {'\x7f', "\x7f"},    {'#', "#"}};
     const std::string plain = "abcdefghijklmnopqrstuvw";
     for (const auto& c : cases) {
         for (size_t at = 0; at < plain.size(); ++at) {
             std::string text = plain;
             text[at] = c.c;
-            const std::string expected = '"' + plain.substr(0, at) + c.written + plain.substr(at + 1) + '"';
+            const std::string expected =
+                '"' + plain.substr(0, at) + c.written + plain.substr(at + 1) + '"';
             EXPECT_EQ(json_quote(text), expected) << int(c.c) << " at " << at;
         }
     }
@@ -108,7 +113,8 @@ TEST(JsonWriter, LayoutOfNestedAndEmptyContainers) {
 }
 
 TEST(SerializeDocument, EmptyDataStandsOnTheDataLine) {
-    EXPECT_EQ(serialize_document(Value(32), {}, "\n"), "{\n    \"data_ver\": 32,\n    \"data\": []\n}");
+    EXPECT_EQ(serialize_document(Value(32), {}, "\n"),
+              "{\n    \"data_ver\": 32,\n    \"data\": []\n}");
     EXPECT_EQ(serialize_document(Value("v1"), {}, "\r\n"),
               "{\r\n    \"data_ver\": \"v1\",\r\n    \"data\": []\r\n}");
 }
@@ -131,12 +137,15 @@ TEST(SerializeDocument, KnownKeysInCanonicalOrderThenUnknownInTheirOwnOrder) {
     expected.push_back("zeta");
     expected.push_back("comment");
     EXPECT_EQ(keys, expected);
-    EXPECT_NE(out.find("        {\n            \"song_id\": 1000,\n            \"title\": \"曲\",\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("        {\n            \"song_id\": 1000,\n            \"title\": \"曲\",\n"),
+        std::string::npos);
     EXPECT_NE(out.find("            \"afp_data\": [\n                \"\",\n"), std::string::npos);
-    EXPECT_NE(out.find("            \"zeta\": \"z\",\n            \"comment\": {\n                \"nested\": [\n"
-                       "                    1\n                ]\n            }\n        }\n    ]\n}"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("            \"zeta\": \"z\",\n            \"comment\": {\n                "
+                 "\"nested\": [\n"
+                 "                    1\n                ]\n            }\n        }\n    ]\n}"),
+        std::string::npos);
     EXPECT_NE(out.back(), '\n');
 }
 
@@ -159,7 +168,8 @@ TEST(SerializeDocument, MissingKeyFailsWithTheKeyInQuotesBeforeAnythingIsWritten
     Object lacks_title = full_entry(1002);
     lacks_title.erase("title");
     try {
-        serialize_document(Value(32), {Value(full_entry(1000)), Value(lacks_flag), Value(lacks_title)}, "\n");
+        serialize_document(Value(32),
+                           {Value(full_entry(1000)), Value(lacks_flag), Value(lacks_title)}, "\n");
         ADD_FAILURE();
     } catch (const FormatError& e) {
         EXPECT_STREQ(e.what(), "'afp_flag'");

@@ -102,7 +102,8 @@ TEST(MergePreserveUnknown, AppendsKeysTheStoredEntryLackedInCanonicalOrder) {
     const Object merged = merge_preserve_unknown(old, collected_record());
 
     std::vector<std::string> expected = keys_of(old);
-    for (const char* key : {"texture_list", "volume", "afp_flag", "afp_data"}) expected.push_back(key);
+    for (const char* key : {"texture_list", "volume", "afp_flag", "afp_data"})
+        expected.push_back(key);
     EXPECT_EQ(keys_of(merged), expected);
     EXPECT_EQ(*merged.find("volume"), Value(80));
     EXPECT_EQ(*merged.find("afp_flag"), Value(0));

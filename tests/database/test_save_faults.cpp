@@ -25,8 +25,8 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "log/log.h"
-#include "support/song_tables.h"
 #include "support/files.h"
+#include "support/song_tables.h"
 #include "text/text.h"
 
 namespace mde {
@@ -38,21 +38,23 @@ using test::read_bytes;
 using test::write_bytes;
 
 QStringList folder(const QString& dir) {
-    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                           QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
 
 QDateTime modified(const QString& path) { return QFileInfo(path).lastModified(); }
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 #ifndef _WIN32
 // What a forked child that ran `body` under a file size limit reported back.
 struct ChildOutcome {
-    bool threw = false;          // an mde::Error escaped body
-    std::string message;         // its text
+    bool threw = false;            // an mde::Error escaped body
+    std::string message;           // its text
     std::vector<std::string> log;  // messages logged in the child
 };
 
@@ -222,7 +224,8 @@ TEST_F(SaveFaults, RefusedWritesLeaveTheFolderAsItWas) {
     };
     const std::vector<Case> cases = {
         {"entry lacks a key", path, missing_key, "'title_ascii'", true},
-        {"a directory in the file's place", taken, test::make_songs(2), taken.toStdString() + ": ", false},
+        {"a directory in the file's place", taken, test::make_songs(2), taken.toStdString() + ": ",
+         false},
         {"the folder does not exist", dir.filePath(u"gone/music_data.json"_s), test::make_songs(2),
          dir.filePath(u"gone/music_data.json"_s).toStdString() + ": ", false},
         {"a file where the folder should be", QString(path + u"/x.json"_s), test::make_songs(2),
@@ -241,7 +244,8 @@ TEST_F(SaveFaults, RefusedWritesLeaveTheFolderAsItWas) {
         if (c.exact) {
             EXPECT_EQ(message, c.message_start);
         } else {
-            EXPECT_TRUE(starts_with(message, c.message_start) && message.size() > c.message_start.size())
+            EXPECT_TRUE(starts_with(message, c.message_start) &&
+                        message.size() > c.message_start.size())
                 << message;
         }
         EXPECT_EQ(read_bytes(path), before);
@@ -265,7 +269,8 @@ TEST_F(SaveFaults, BackupFailuresReachAppLogAndTheSaveGoesOn) {
     const std::vector<Case> cases = {
         {"the backup's name is taken by a directory", path, taken},
         {"the database is a directory", dir.path(), dir.path()},
-        {"the database vanished", dir.filePath(u"vanished.json"_s), dir.filePath(u"vanished.json"_s)},
+        {"the database vanished", dir.filePath(u"vanished.json"_s),
+         dir.filePath(u"vanished.json"_s)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +279,8 @@ TEST_F(SaveFaults, BackupFailuresReachAppLogAndTheSaveGoesOn) {
         EXPECT_NO_THROW(made = backup_json(c.database, when));
         EXPECT_TRUE(made.isEmpty());
         const std::string logged = read_bytes(LOG_FILE);
-        const std::string expected = " [ERROR] backup failed: " + c.named_in_reason.toStdString() + ": ";
+        const std::string expected =
+            " [ERROR] backup failed: " + c.named_in_reason.toStdString() + ": ";
         // "yyyy-MM-dd HH:mm:ss" precedes the message; one line only.
         ASSERT_GT(logged.size(), 19 + expected.size());
         EXPECT_EQ(logged.substr(19, expected.size()), expected) << logged;

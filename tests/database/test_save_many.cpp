@@ -21,8 +21,8 @@
 #include "database/document.h"
 #include "database/json_value.h"
 #include "log/log.h"
-#include "support/song_tables.h"
 #include "support/files.h"
+#include "support/song_tables.h"
 #include "text/text.h"
 
 namespace mde {
@@ -88,7 +88,8 @@ TEST(ManySaves, LargeTableSavedTwentyTimes) {
             "title", Value("編集 " + std::to_string(save)));
         doc.entries.push_back(make_songs(1, "追加")[0]);
         doc.entries.back().as_object().set("song_id", Value(std::int64_t(500000 + save)));
-        doc.entries.erase(doc.entries.begin() + std::ptrdiff_t(size_t(save) * 7919 % doc.entries.size()));
+        doc.entries.erase(doc.entries.begin() +
+                          std::ptrdiff_t(size_t(save) * 7919 % doc.entries.size()));
 
         const QString backup = backup_json(path);
         ASSERT_FALSE(backup.isEmpty());
@@ -111,15 +112,17 @@ TEST(ManySaves, LargeTableSavedTwentyTimes) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("seconds", std::to_string(seconds));
     RecordProperty("file_bytes", std::to_string(previous.size()));
-    std::printf("%d saves of %zu bytes in %.1f s; resident %zu -> %zu MB, allocated %zu -> %zu MB\n",
-                SAVES, previous.size(), seconds, resident[1] >> 20, resident.back() >> 20,
-                allocated[1] >> 20, allocated.back() >> 20);
+    std::printf(
+        "%d saves of %zu bytes in %.1f s; resident %zu -> %zu MB, allocated %zu -> %zu MB\n", SAVES,
+        previous.size(), seconds, resident[1] >> 20, resident.back() >> 20, allocated[1] >> 20,
+        allocated.back() >> 20);
     if (!MEMORY_MEASURABLE) return;
     // The first save warms the allocator up; after it nothing may pile up. The table grows by
     // nothing (one song in, one out), so the allowance covers allocator noise only.
     for (size_t i = 2; i < resident.size(); ++i) {
         if (resident[1] != 0) {
-            EXPECT_LE(resident[i], resident[1] + resident[1] / 20 + (16u << 20)) << "after save " << i + 1;
+            EXPECT_LE(resident[i], resident[1] + resident[1] / 20 + (16u << 20))
+                << "after save " << i + 1;
         }
         if (allocated[1] != 0) {
             EXPECT_LE(allocated[i], allocated[1] + (4u << 20)) << "after save " << i + 1;

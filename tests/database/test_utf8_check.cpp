@@ -1,4 +1,5 @@
-// Texts are checked for well-formed UTF-8 by the handlers, and that reading agrees with the strict one.
+// Texts are checked for well-formed UTF-8 by the handlers, and that reading agrees with the strict
+// one.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -24,9 +25,9 @@ bool qt_says_utf8(const std::string& bytes) {
 
 TEST(Utf8Check, AgreesWithQtOnEveryShortSequenceAtEveryOffset) {
     // Every byte value at the boundaries where sequences change meaning.
-    const std::vector<int> edges = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                    0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
-                                    0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const std::vector<int> edges = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                    0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                    0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     std::vector<std::string> sequences;
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) sequences.push_back({char(a), char(b)});
@@ -34,7 +35,8 @@ TEST(Utf8Check, AgreesWithQtOnEveryShortSequenceAtEveryOffset) {
         for (int b : edges)
             for (int c : edges) {
                 sequences.push_back({char(a), char(b), char(c)});
-                for (int d : {0x80, 0xBF, 0x41, 0xC0}) sequences.push_back({char(a), char(b), char(c), char(d)});
+                for (int d : {0x80, 0xBF, 0x41, 0xC0})
+                    sequences.push_back({char(a), char(b), char(c), char(d)});
             }
     int disagreements = 0, well_formed = 0;
     for (const std::string& seq : sequences) {
@@ -72,14 +74,27 @@ std::string outcome(Read read, const std::string& text) {
 
 std::vector<std::string> faulty_texts() {
     std::vector<std::string> texts = {
-        "[\"a\xFF\"]", "{\"k\xC3\": 1}", "{\"k\": \"\xE3\x81\"}", "[\"\xE3\x81", "[\"\xFF",
-        "[\"\\u00e9\xC0\xAF\"]", "[\"\xED\xA0\x80\"]", "[\"\\udc00\"]", "[\"ok\", \"\xF4\x90\x80\x80\"]",
-        "{\"a\": \"\xE6\x9B\xB2\", \"a\": \"\xF0\x9F\x8E\xB5\"}", "[\"\xE6\x9B\xB2\" 1]", "[\"\x01\xFF\"]",
-        "[1e400, \"\xFF\"]", "[\"\xFF\", 1e400]", "{\"\xFF\": 1e400}", "[\"\xEF\xBB\xBF\"]",
+        "[\"a\xFF\"]",
+        "{\"k\xC3\": 1}",
+        "{\"k\": \"\xE3\x81\"}",
+        "[\"\xE3\x81",
+        "[\"\xFF",
+        "[\"\\u00e9\xC0\xAF\"]",
+        "[\"\xED\xA0\x80\"]",
+        "[\"\\udc00\"]",
+        "[\"ok\", \"\xF4\x90\x80\x80\"]",
+        "{\"a\": \"\xE6\x9B\xB2\", \"a\": \"\xF0\x9F\x8E\xB5\"}",
+        "[\"\xE6\x9B\xB2\" 1]",
+        "[\"\x01\xFF\"]",
+        "[1e400, \"\xFF\"]",
+        "[\"\xFF\", 1e400]",
+        "{\"\xFF\": 1e400}",
+        "[\"\xEF\xBB\xBF\"]",
     };
     const std::string table =
         "{\"data_ver\": 32, \"data\": [{\"song_id\": 1000, \"title\": \"曲\\u3042\xE2\x98\x86\","
-        " \"artist\": \"ＴＡＫＵ\", \"afp_data\": [\"\", \"x\"], \"big\": -1234567890123456789012}]}";
+        " \"artist\": \"ＴＡＫＵ\", \"afp_data\": [\"\", \"x\"], \"big\": "
+        "-1234567890123456789012}]}";
     std::mt19937 random(14);
     for (int i = 0; i < 3000; ++i) {
         std::string t = table;
@@ -88,9 +103,14 @@ std::vector<std::string> faulty_texts() {
             const char bytes[] = "\x80\xBF\xC0\xC3\xE0\xE3\xED\xF0\xF4\xF5\xFF\"\\u";
             const char c = bytes[random() % (sizeof bytes - 1)];
             switch (random() % 3) {
-                case 0: t[at] = c; break;
-                case 1: t.insert(at, 1, c); break;
-                default: t.erase(at, 1);
+                case 0:
+                    t[at] = c;
+                    break;
+                case 1:
+                    t.insert(at, 1, c);
+                    break;
+                default:
+                    t.erase(at, 1);
             }
         }
         texts.push_back(t);
@@ -102,7 +122,8 @@ TEST(Utf8Check, TheUsualReadingAgreesWithTheStrictOneOnEveryText) {
     int refused = 0, accepted = 0;
     for (const std::string& text : faulty_texts()) {
         const std::string strict = outcome(reference::parse_json_library_checked, text);
-        EXPECT_EQ(outcome(parse_json, text), strict) << QByteArray::fromStdString(text).toHex().toStdString();
+        EXPECT_EQ(outcome(parse_json, text), strict)
+            << QByteArray::fromStdString(text).toHex().toStdString();
         (strict.starts_with("refused") ? refused : accepted)++;
     }
     EXPECT_GT(refused, 1000);

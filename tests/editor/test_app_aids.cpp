@@ -16,14 +16,13 @@
 
 #include "editor/form_field.h"
 #include "editor/tooltip_helper.h"
-#include "support/pointer.h"
 #include "support/app_fixture.h"
+#include "support/pointer.h"
 
 namespace mde::test {
 
 using namespace Qt::StringLiterals;
 namespace {
-
 
 // Tooltip windows on screen, by text.
 std::vector<QString> open_tips() {
@@ -86,7 +85,8 @@ TEST_F(AidsTest, TheTableOfTooltipsIsAttachedByTheDeferredStepOnly) {
         {app->btn_save_one, u"現在編集中の曲データを保存します"_s},
         {app->btn_delete, u"選択中の曲データを削除します（確認ダイアログあり）"_s},
         {app->open_log_btn, u"ログファイル(app.log)を開きます"_s},
-        {app->frame_bms_drop, u"ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"_s},
+        {app->frame_bms_drop,
+         u"ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"_s},
         {app->btn_sort_id, u"曲ID順でJSONを並び替えます"_s},
     };
     // Exactly these: the list, the sort selector, the search field, the two JSON buttons and

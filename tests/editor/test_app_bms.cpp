@@ -23,7 +23,9 @@ namespace {
 QString fixture(const char* name) {
     return QFileInfo(test_data(u"bms_drop/"_s + QString::fromUtf8(name))).absoluteFilePath();
 }
-QString in_work_dir(const char* name) { return QDir::current().absoluteFilePath(QString::fromUtf8(name)); }
+QString in_work_dir(const char* name) {
+    return QDir::current().absoluteFilePath(QString::fromUtf8(name));
+}
 
 // A drag of the paths as file URLs, then the drop, as the desktop delivers them. Returns
 // whether the target accepted the drag on entering.
@@ -90,7 +92,8 @@ void expect_logs(const std::vector<std::string>& got, const std::vector<std::str
 
 TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
     start();
-    const QString full_bms = write_text(u"full.bms"_s, "#TITLE Full\r\n#GENRE FG\r\n#ARTIST FA\r\n");
+    const QString full_bms =
+        write_text(u"full.bms"_s, "#TITLE Full\r\n#GENRE FG\r\n#ARTIST FA\r\n");
     const QString empty_bms = write_text(u"empty.bms"_s, "*PLAYER 1\r\n#BPM 120\r\n");
     const QString gone = in_work_dir("gone.bms");
     const QString title_only = fixture("title_only.bms");
@@ -206,7 +209,8 @@ TEST_F(BmsImportTest, PickingAsksWithItsTitleAndFiltersAndCancelChangesNothing) 
     dialogs.open_answers.push_back(fixture("full_header.BME"));
     QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton);
     EXPECT_EQ(dialogs.calls.size(), 2u);
-    EXPECT_EQ(form(), (FormTexts{u"Drop Title"_s, u"Drop Title"_s, u"Drop Genre"_s, u"Drop Artist"_s}));
+    EXPECT_EQ(form(),
+              (FormTexts{u"Drop Title"_s, u"Drop Title"_s, u"Drop Genre"_s, u"Drop Artist"_s}));
     EXPECT_EQ(app->status_var, QStringLiteral("BMS情報を読み込みました：full_header.BME"));
 }
 
@@ -232,7 +236,10 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
                     "#TITLE \x8b\xc8\n#GENRE \x83\x57\x83\x83\x83\x93\x83\x8b\n"
                     "#ARTIST \x90\x6c\n"),
          {u"曲"_s, u"曲"_s, u"ジャンル"_s, u"人"_s}},
-        {"drop box, values unchanged", false, same_bme, {u"Beta"_s, u"Beta"_s, u"genre"_s, u"art"_s}},
+        {"drop box, values unchanged",
+         false,
+         same_bme,
+         {u"Beta"_s, u"Beta"_s, u"genre"_s, u"art"_s}},
         {"hint label, values unchanged", true, same, {u"Beta"_s, u"Beta"_s, u"genre"_s, u"art"_s}},
     };
     start();

@@ -40,7 +40,8 @@ TEST_F(DocumentTest, CancelledOpenChangesNothing) {
 
 TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
     write_text(u"config.json"_s, "{\n  \"keep\": [1, 2]\n}");
-    const QString path = write_db(u"songs.json"_s, {song(1000, "A"), song(1005, "B"), song(1002, "C")});
+    const QString path =
+        write_db(u"songs.json"_s, {song(1000, "A"), song(1005, "B"), song(1002, "C")});
     start();
     app->song_table().mark_dirty(1005);  // marks survive a load (per song number)
     dialogs.open_answers.push_back(path);
@@ -92,13 +93,15 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
         // beyond 64 bits the message says so, in the window's language
         {"song number beyond 64 bits",
          "{\"data_ver\": 1, \"data\": [{\"song_id\": 1}, {\"song_id\": 99999999999999999999}]}",
-         "2 番目の曲の song_id が64ビット整数の範囲外です: song_id 99999999999999999999 is out of range"},
+         "2 番目の曲の song_id が64ビット整数の範囲外です: song_id 99999999999999999999 is out of "
+         "range"},
         {"song number text beyond 64 bits",
          "{\"data_ver\": 1, \"data\": [{\"song_id\": \"-99999999999999999999\"}]}",
          "1 番目の曲の song_id が64ビット整数の範囲外です: "},
         {"song number with a leading U+FEFF",
          "{\"data_ver\": 1, \"data\": [{\"song_id\": \"\xEF\xBB\xBF+1611\"}]}",
-         "1 番目の曲の song_id が整数ではありません: song_id \"\xEF\xBB\xBF+1611\" is not an integer"},
+         "1 番目の曲の song_id が整数ではありません: song_id \"\xEF\xBB\xBF+1611\" is not an "
+         "integer"},
     };
     start();
     open(first);
@@ -191,10 +194,14 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         std::vector<Value> entries;
         std::string reason_part;
     } cases[] = {
-        {"no such directory", QDir::current().absoluteFilePath(u"missing/dir/out.json"_s),
-         {song(1, "a")}, "missing/dir/out.json"},
-        {"entry lacks a key", QDir::current().absoluteFilePath(u"partial.json"_s),
-         {Value(Object{{"song_id", Value(1)}, {"title", Value("t")}})}, "'title_ascii'"},
+        {"no such directory",
+         QDir::current().absoluteFilePath(u"missing/dir/out.json"_s),
+         {song(1, "a")},
+         "missing/dir/out.json"},
+        {"entry lacks a key",
+         QDir::current().absoluteFilePath(u"partial.json"_s),
+         {Value(Object{{"song_id", Value(1)}, {"title", Value("t")}})},
+         "'title_ascii'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

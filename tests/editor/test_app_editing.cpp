@@ -25,7 +25,8 @@ protected:
     void SetUp() override {
         Object commented = song(1005, "Gamma").as_object();
         commented.set("comment", Value("unknown key"));
-        path = write_db(u"songs.json"_s, {song(1000, "Alpha"), song(1002, "Beta"), Value(commented)});
+        path =
+            write_db(u"songs.json"_s, {song(1000, "Alpha"), song(1002, "Beta"), Value(commented)});
         start();
         open(path);
     }
@@ -58,7 +59,8 @@ TEST(EditingNew, ProposesTheNextFreeNumber) {
         EXPECT_EQ(app.field_text("title"), QString());
         EXPECT_EQ(app.field_text("volume"), QStringLiteral("100"));
         EXPECT_EQ(app.field_text("SPB_level"), QStringLiteral("0"));
-        EXPECT_EQ(app.status_var, QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）"));
+        EXPECT_EQ(app.status_var,
+                  QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）"));
         EXPECT_EQ(app.entries().size(), c.ids.size());  // New adds nothing yet
     }
 }
@@ -141,8 +143,8 @@ TEST_F(EditingTest, RequiredFieldsMustNotBeBlank) {
         std::string_view key;
         QString text;
     } cases[] = {
-        {"title", u"   "_s},          {"title", u"\u3000\u3000"_s}, {"artist", u""_s},
-        {"genre", u"\t\u2003"_s},    {"bga_filename", u"\u00a0"_s},
+        {"title", u"   "_s},      {"title", u"\u3000\u3000"_s},  {"artist", u""_s},
+        {"genre", u"\t\u2003"_s}, {"bga_filename", u"\u00a0"_s},
     };
     click_row(0);
     const std::vector<Value> before = app->entries();
@@ -204,7 +206,8 @@ TEST_F(EditingTest, DeleteAsksAndOnlyYesRemoves) {
     app->cmd_delete();
     ASSERT_EQ(dialogs.calls.back().kind, DialogCall::Question);
     EXPECT_EQ(dialogs.calls.back().title, QStringLiteral("確認"));
-    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("songID（1002）のデータを削除しますか？\n『Beta』"));
+    EXPECT_EQ(dialogs.calls.back().text,
+              QStringLiteral("songID（1002）のデータを削除しますか？\n『Beta』"));
     EXPECT_EQ(app->entries().size(), 3u);
     EXPECT_EQ(app->selected_row(), 1);
 

@@ -129,7 +129,8 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
         if (c.value) {
             const Object record = app->collect_form();
             ASSERT_EQ(record.size(), KEY_ORDER.size());
-            for (size_t i = 0; i < KEY_ORDER.size(); ++i) EXPECT_EQ(record[i].key().view(), KEY_ORDER[i]);
+            for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+                EXPECT_EQ(record[i].key().view(), KEY_ORDER[i]);
             EXPECT_EQ(*record.find(c.key), *c.value);
             EXPECT_EQ(*record.find("texture_title"), Value(0));
             EXPECT_EQ(*record.find("SPB_ident"), Value(48));
@@ -211,7 +212,6 @@ TEST_F(FormTest, JapaneseTextReachesTheEntry) {
     EXPECT_EQ(member(app->entries()[0], "title"), Value("日本語の曲"));
 }
 
-
 // Stored texts reach the list, the form and the search whole, and come back unchanged.
 class StoredTextTest : public AppTest {
 protected:
@@ -219,7 +219,7 @@ protected:
         const std::string bom = "\xEF\xBB\xBF";
         long_title = std::string(40000, 'a') + "end";
         path = write_db(u"texts.json"_s, {song(1000, bom + "Bom title", bom + "Bob"),
-                                       song(1001, long_title), song(1002, "plain")});
+                                          song(1001, long_title), song(1002, "plain")});
         start();
         open(path);
     }

@@ -27,7 +27,8 @@ namespace {
 class KeyboardTest : public AppTest {
 protected:
     void SetUp() override {
-        path = write_db(u"songs.json"_s, {song(1000, "Alpha"), song(1001, "Beta"), song(1002, "Gamma")});
+        path = write_db(u"songs.json"_s,
+                        {song(1000, "Alpha"), song(1001, "Beta"), song(1002, "Gamma")});
         start();
         open(path);
         dialogs.calls.clear();
@@ -60,7 +61,8 @@ TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
     QTest::keyClick(app->listbox, Qt::Key_Delete);
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[1].kind, DialogCall::Question);
-    EXPECT_EQ(dialogs.calls[1].text, QStringLiteral("songID（1000）のデータを削除しますか？\n『Alpha』"));
+    EXPECT_EQ(dialogs.calls[1].text,
+              QStringLiteral("songID（1000）のデータを削除しますか？\n『Alpha』"));
     EXPECT_EQ(app->entries().size(), 3u);
     // In a field Delete deletes a character, nothing else.
     app->field_widget("title")->setFocus();
@@ -96,15 +98,15 @@ TEST_F(KeyboardTest, TheDropBoxTakesTheFocusAndOpensThePickDialog) {
 TEST_F(KeyboardTest, TabWalksTopBarListFieldsButtonsAndStatusBar) {
     std::vector<QWidget*> order = {app->sort_combo, app->search_var, app->btn_open_json,
                                    app->listbox};
-    for (const char* key : {"song_id", "title", "title_ascii", "genre", "artist", "font_idx",
-                            "game_version", "volume", "bga_filename", "bga_delay", "SPB_level",
-                            "SPN_level", "SPH_level", "SPA_level", "SPL_level", "DPB_level",
-                            "DPN_level", "DPH_level", "DPA_level", "DPL_level"})
+    for (const char* key :
+         {"song_id",   "title",        "title_ascii", "genre",        "artist",
+          "font_idx",  "game_version", "volume",      "bga_filename", "bga_delay",
+          "SPB_level", "SPN_level",    "SPH_level",   "SPA_level",    "SPL_level",
+          "DPB_level", "DPN_level",    "DPH_level",   "DPA_level",    "DPL_level"})
         order.push_back(app->field_widget(key));
-    for (QWidget* w : std::initializer_list<QWidget*>{app->btn_new, app->btn_save_one,
-                                                      app->btn_delete, app->frame_bms_drop,
-                                                      app->btn_sort_id, app->btn_save_json,
-                                                      app->open_log_btn})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             app->btn_new, app->btn_save_one, app->btn_delete, app->frame_bms_drop,
+             app->btn_sort_id, app->btn_save_json, app->open_log_btn})
         order.push_back(w);
     order.push_back(app->sort_combo);  // and round again
 
@@ -138,10 +140,15 @@ TEST_F(KeyboardTest, WaitCursorWhileOpenSaveAndSortRun) {
         std::string line;
         std::optional<Qt::CursorShape> shape;
     } cases[] = {
-        {"open", [&] { dialogs.open_answers.push_back(path); app->cmd_open(); },
+        {"open",
+         [&] {
+             dialogs.open_answers.push_back(path);
+             app->cmd_open();
+         },
          "[STATUS] 読み込み完了", Qt::WaitCursor},
         {"save", [&] { app->cmd_save(); }, "[STATUS] 保存しました", Qt::WaitCursor},
-        {"sort", [&] { app->cmd_sort_by_id(); }, "[STATUS] song_idで並び替えました", Qt::WaitCursor},
+        {"sort", [&] { app->cmd_sort_by_id(); }, "[STATUS] song_idで並び替えました",
+         Qt::WaitCursor},
         {"failed open",
          [&] {
              dialogs.open_answers.push_back(write_text(u"bad.json"_s, "{"));

@@ -25,7 +25,7 @@ class ListTest : public AppTest {
 protected:
     void SetUp() override {
         path = write_db(u"songs.json"_s, {song(1002, "beta", "Zed"), song(1000, "Alpha", "bob"),
-                                       song(1001, "apple", "Ann"), song(2000, "gamma", "x")});
+                                          song(1001, "apple", "Ann"), song(2000, "gamma", "x")});
         start();
         open(path);
     }
@@ -85,8 +85,10 @@ TEST_F(ListTest, SelectorReordersRowsNotEntries) {
     app->sort_combo->setFocus();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        while (app->sort_combo->currentIndex() < c.index) QTest::keyClick(app->sort_combo, Qt::Key_Down);
-        while (app->sort_combo->currentIndex() > c.index) QTest::keyClick(app->sort_combo, Qt::Key_Up);
+        while (app->sort_combo->currentIndex() < c.index)
+            QTest::keyClick(app->sort_combo, Qt::Key_Down);
+        while (app->sort_combo->currentIndex() > c.index)
+            QTest::keyClick(app->sort_combo, Qt::Key_Up);
         EXPECT_EQ(app->sort_key, app->sort_combo->itemText(c.index).toStdString());
         EXPECT_EQ(rows(), c.rows);
         EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
@@ -183,8 +185,8 @@ TEST_F(ListTest, FailedSortByIdKeepsTheOrder) {
     EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
     const QString prefix = QStringLiteral("並び替えに失敗しました。\n");
     ASSERT_TRUE(errors[0].text.startsWith(prefix));
-    EXPECT_TRUE(log_has("[ERROR] sort_by_id failed: " +
-                        errors[0].text.mid(prefix.size()).toStdString()));
+    EXPECT_TRUE(
+        log_has("[ERROR] sort_by_id failed: " + errors[0].text.mid(prefix.size()).toStdString()));
     EXPECT_FALSE(log_has("[INFO] sort by song_id"));
 }
 

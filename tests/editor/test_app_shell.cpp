@@ -53,8 +53,8 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     EXPECT_EQ(items[3]->text(), QStringLiteral("終了"));
 
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {app->btn_open_json, "JSONを開く..."}, {app->btn_new, "新規楽曲追加"},
-        {app->btn_save_one, "変更を一時保存"}, {app->btn_delete, "曲データの削除"},
+        {app->btn_open_json, "JSONを開く..."},   {app->btn_new, "新規楽曲追加"},
+        {app->btn_save_one, "変更を一時保存"},   {app->btn_delete, "曲データの削除"},
         {app->btn_sort_id, "song_idで並び替え"}, {app->btn_save_json, "JSONを保存"},
         {app->open_log_btn, "ログを開く"},
     };
@@ -69,7 +69,8 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     EXPECT_EQ(app->sort_combo->accessibleName(), QStringLiteral("並び替え"));
 
     EXPECT_EQ(app->frame_bms_drop->text(),
-              QStringLiteral("🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）"));
+              QStringLiteral(
+                  "🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）"));
     // After the deferred start-up step the hint label takes drops.
     EXPECT_EQ(app->dnd_label->text(), QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: -"));
@@ -118,8 +119,8 @@ TEST_F(ShellTest, AtTheMinimumSizeTheListAndTheDropBoxKeepTheirRoom) {
     EXPECT_GE(app->listbox->viewport()->width(), 22 * digit);
     EXPECT_TRUE(whole(app->frame_bms_drop));
     const QRect box = app->frame_bms_drop->geometry();
-    for (QWidget* w : {app->btn_new, app->btn_save_one, app->btn_delete, app->btn_sort_id,
-                       app->btn_save_json}) {
+    for (QWidget* w :
+         {app->btn_new, app->btn_save_one, app->btn_delete, app->btn_sort_id, app->btn_save_json}) {
         EXPECT_TRUE(whole(w)) << w->accessibleName().toStdString();
         EXPECT_FALSE(w->geometry().intersects(box)) << w->accessibleName().toStdString();
     }
@@ -164,8 +165,9 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
     } cases[] = {
         {"no settings file", u""_s, 0, false},
         {"no last_json member", u"{\"other\": 1}"_s, 0, false},
-        {"file gone", u"{\"last_json\": \""_s + QDir::current().absoluteFilePath(u"gone.json"_s) + u"\"}"_s,
-         0, false},
+        {"file gone",
+         u"{\"last_json\": \""_s + QDir::current().absoluteFilePath(u"gone.json"_s) + u"\"}"_s, 0,
+         false},
         {"not a database", u"{\"last_json\": \""_s + bad + u"\"}"_s, 0, true},
         {"a directory counts as existing", u"{\"last_json\": \"folder\"}"_s, 0, true},
         {"valid database", u"{\"last_json\": \""_s + good + u"\"}"_s, 2, false},
@@ -182,12 +184,15 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
         ASSERT_EQ(errors.size(), c.dialog ? 1u : 0u);
         if (c.dialog) {
             EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
-            EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("JSONの読み込みに失敗しました。\n")))
+            EXPECT_TRUE(
+                errors[0].text.startsWith(QStringLiteral("JSONの読み込みに失敗しました。\n")))
                 << errors[0].text.toStdString();
-            EXPECT_GT(errors[0].text.size(), QStringLiteral("JSONの読み込みに失敗しました。\n").size());
+            EXPECT_GT(errors[0].text.size(),
+                      QStringLiteral("JSONの読み込みに失敗しました。\n").size());
             EXPECT_TRUE(app->json_path.isEmpty());
         }
-        for (const auto& line : log_lines()) EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+        for (const auto& line : log_lines())
+            EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
         EXPECT_EQ(log_lines().back(), "[INFO] App started");
         if (c.entries) {
             EXPECT_EQ(app->json_path, good);
@@ -205,11 +210,11 @@ TEST(UiFontTest, AFontWithJapaneseGlyphsIsChosenWhenTheDefaultHasNone) {
     ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         << "scripts/install-deps installs a Japanese font";
     QFont latin(QStringLiteral("DejaVu Sans"), 11);
-    ASSERT_FALSE(QFontDatabase::writingSystems(QFontInfo(latin).family())
-                     .contains(QFontDatabase::Japanese));
+    ASSERT_FALSE(
+        QFontDatabase::writingSystems(QFontInfo(latin).family()).contains(QFontDatabase::Japanese));
     const QFont chosen = ui_font_with_japanese(latin);
-    EXPECT_TRUE(QFontDatabase::writingSystems(QFontInfo(chosen).family())
-                    .contains(QFontDatabase::Japanese))
+    EXPECT_TRUE(
+        QFontDatabase::writingSystems(QFontInfo(chosen).family()).contains(QFontDatabase::Japanese))
         << QFontInfo(chosen).family().toStdString();
     EXPECT_EQ(chosen.pointSize(), 11);
     // Half-width katakana, the song number and a kanji all come from that one family.

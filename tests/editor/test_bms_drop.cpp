@@ -21,7 +21,8 @@ namespace mde {
 namespace {
 
 QString fixture(const char* name) {
-    return QFileInfo(test::test_data(QString::fromUtf8("bms_drop/") + QString::fromUtf8(name))).absoluteFilePath();
+    return QFileInfo(test::test_data(QString::fromUtf8("bms_drop/") + QString::fromUtf8(name)))
+        .absoluteFilePath();
 }
 QString in_work_dir(const QString& name) { return QDir::current().absoluteFilePath(name); }
 
@@ -260,8 +261,10 @@ TEST(FileDropLabelTest, AClickableBoxIsPressedFromTheKeyboard) {
         Qt::KeyboardModifiers modifiers;
         bool presses;
     } keys[] = {
-        {Qt::Key_Return, {}, true},  {Qt::Key_Enter, Qt::KeypadModifier, true},
-        {Qt::Key_Space, {}, true},   {Qt::Key_A, {}, false},
+        {Qt::Key_Return, {}, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, {}, true},
+        {Qt::Key_A, {}, false},
         {Qt::Key_Space, Qt::ControlModifier, false},
     };
     int expected = 0;

@@ -62,7 +62,8 @@ protected:
 
 TEST_F(OpenBadInput, EveryInvalidJsonOfTheConformanceSuite) {
     const QDir suite(test_data(QStringLiteral("JSONTestSuite/test_parsing")));
-    const QStringList names = suite.entryList({QStringLiteral("n_*.json")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        suite.entryList({QStringLiteral("n_*.json")}, QDir::Files, QDir::Name);
     ASSERT_GT(names.size(), 150);
     for (const QString& name : names) {
         if (ACCEPTED_BY_THE_FORMAT.contains(name)) continue;

@@ -12,10 +12,10 @@
 
 #include "database/backup.h"
 #include "database/document.h"
-#include "support/file_size_limit.h"
 #include "database/json_value.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "text/text.h"
 
@@ -26,8 +26,8 @@ namespace {
 std::map<QString, std::string> snapshot(const QString& dir) {
     std::map<QString, std::string> out;
     const QDir d(dir);
-    for (const QFileInfo& info : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                 QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& info :
+         d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         out[info.fileName()] = info.isDir() ? "<dir>" : read_bytes(info.filePath());
     }
     return out;
@@ -94,7 +94,8 @@ TEST_F(SaveFaultsWindow, DirectoryInTheFilesPlace) {
     // Something existed at the path, so a backup was tried; a directory cannot be copied.
     bool backup_failed = false;
     for (const std::string& line : log_lines())
-        backup_failed = backup_failed || line.rfind("[ERROR] backup failed: " + path.toStdString(), 0) == 0;
+        backup_failed =
+            backup_failed || line.rfind("[ERROR] backup failed: " + path.toStdString(), 0) == 0;
     EXPECT_TRUE(backup_failed);
 }
 
@@ -114,8 +115,10 @@ TEST_F(SaveFaultsWindow, FolderGone) {
 // The disk fills while the new file is written: room for the backup, none for the new file.
 // The limit is lifted before the checks, and app.log and config.json stay far below it.
 TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
-    for (int i = 0; i < 40; ++i) app->song_table().append(song(2000 + i, "追加 " + std::to_string(i)));
-    ASSERT_GT(serialize_document(app->data_ver, app->entries(), LINE_ENDING).size(), 2 * old_bytes.size());
+    for (int i = 0; i < 40; ++i)
+        app->song_table().append(song(2000 + i, "追加 " + std::to_string(i)));
+    ASSERT_GT(serialize_document(app->data_ver, app->entries(), LINE_ENDING).size(),
+              2 * old_bytes.size());
     std::string reason;
     {
         FileSizeLimit limit(rlim_t(old_bytes.size() + 4096));

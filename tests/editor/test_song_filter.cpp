@@ -33,32 +33,32 @@ std::vector<size_t> run(const std::vector<Value>& entries, const QString& search
 }
 
 TEST(SongFilter, SearchMatchesLowerCasedIdTitleArtist) {
-    const std::vector<Value> entries = {
-        song(1000, "Alpha", "Bob"),
-        song(1001, "beta", "アーティスト"),
-        song(2000, "ＡＢＣ", "x"),
-        song(1002, "Übermut", "Ça"),
-        bare({{"song_id", Value("3000")}}),  // text number, no title or artist
-    };
+    const std::vector<Value> entries =
+        {
+            song(1000, "Alpha", "Bob"),         song(1001, "beta", "アーティスト"),
+            song(2000, "ＡＢＣ", "x"),          song(1002, "Übermut", "Ça"),
+            bare({{"song_id", Value("3000")}}),  // text number, no title or artist
+        };
     struct Case {
         QString search;
         std::vector<size_t> expected;
     } cases[] = {
         {u""_s, {0, 1, 3, 2, 4}},
-        {u"1000 a"_s, {0}},                       // across number and title
-        {u"ALPHA"_s, {0}},                        // the keyword is lower-cased too
-        {u"a b"_s, {0}},                          // across title and artist
+        {u"1000 a"_s, {0}},                                    // across number and title
+        {u"ALPHA"_s, {0}},                                     // the keyword is lower-cased too
+        {u"a b"_s, {0}},                                       // across title and artist
         {QString::fromUtf8("\u3000\u3000"), {0, 1, 3, 2, 4}},  // blank keyword
-        {QString::fromUtf8("\u3000bob\u3000 "), {0}},      // trimmed with the full set
-        {QString::fromUtf8("ｂｃ"), {2}},      // full-width letters fold too
+        {QString::fromUtf8("\u3000bob\u3000 "), {0}},          // trimmed with the full set
+        {QString::fromUtf8("ｂｃ"), {2}},                      // full-width letters fold too
         {QString::fromUtf8("ÜBER"), {3}},
         {QString::fromUtf8("ça"), {3}},
         {QString::fromUtf8("アーティ"), {1}},
-        {u"3000"_s, {4}},                         // a number stored as text
-        {u"1001 beta アーティスト"_s, {1}},        // across all three values
+        {u"3000"_s, {4}},                    // a number stored as text
+        {u"1001 beta アーティスト"_s, {1}},  // across all three values
         {u"zzz"_s, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(run(entries, c.search), c.expected) << c.search.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(run(entries, c.search), c.expected) << c.search.toStdString();
 }
 
 TEST(SongFilter, SortsAreStableInBothDirections) {
@@ -102,8 +102,8 @@ TEST(SongFilter, OtherValuesSortByTheTextTheListShows) {
 }
 
 TEST(SongFilter, OnlyListedSongNumbersAreConverted) {
-    const std::vector<Value> entries = {song(1000, "good"), bare({{"song_id", Value("x")},
-                                                                   {"title", Value("bad")}})};
+    const std::vector<Value> entries = {song(1000, "good"),
+                                        bare({{"song_id", Value("x")}, {"title", Value("bad")}})};
     for (std::string_view key : SORT_KEYS) {
         EXPECT_EQ(run(entries, u"good"_s, key), (std::vector<size_t>{0})) << key;
         EXPECT_THROW(run(entries, u""_s, key), ConversionError) << key;
@@ -114,8 +114,10 @@ TEST(SongFilter, OnlyListedSongNumbersAreConverted) {
 
 TEST(SongFilter, NumbersFollowTheSongIdRule) {
     const std::vector<Value> entries = {
-        bare({{"song_id", Value("１２")}}), bare({{"title", Value("no id")}}),
-        bare({{"song_id", Value(true)}}),   bare({{"song_id", Value(7.9)}}),
+        bare({{"song_id", Value("１２")}}),
+        bare({{"title", Value("no id")}}),
+        bare({{"song_id", Value(true)}}),
+        bare({{"song_id", Value(7.9)}}),
     };
     SongFilter filter(entries);
     EXPECT_EQ(filter.rebuild(u"", "song_id_asc"), (std::vector<size_t>{1, 2, 3, 0}));

@@ -42,8 +42,18 @@ TEST(SongTable, SaveOneAddsUpdatesOrRefusesTakenNumbers) {
         size_t pos;
         std::vector<std::int64_t> after;
     } cases[] = {
-        {"new number added at the end", std::nullopt, 1005, SaveOneResult::Added, 3, {1000, 1001, 1002, 1005}},
-        {"new entry with a taken number", std::nullopt, 1001, SaveOneResult::NumberTaken, 0, {1000, 1001, 1002}},
+        {"new number added at the end",
+         std::nullopt,
+         1005,
+         SaveOneResult::Added,
+         3,
+         {1000, 1001, 1002, 1005}},
+        {"new entry with a taken number",
+         std::nullopt,
+         1001,
+         SaveOneResult::NumberTaken,
+         0,
+         {1000, 1001, 1002}},
         {"update keeping its own number", 1, 1001, SaveOneResult::Updated, 1, {1000, 1001, 1002}},
         {"update to a free number", 1, 1007, SaveOneResult::Updated, 1, {1000, 1007, 1002}},
         {"update to another's number", 1, 1002, SaveOneResult::NumberTaken, 0, {1000, 1001, 1002}},
@@ -99,12 +109,13 @@ TEST(SongTable, SortBySongIdIsStableAndSaysWhereEachEntryWent) {
     SongTable table;
     Object unnumbered = song(0, "none").as_object();
     unnumbered.erase("song_id");  // counts as 0
-    table.replace_all({song(30, "x"), song(10, "first ten"), Value(unnumbered), song(10, "second ten"),
-                       song(20, "y")});
+    table.replace_all({song(30, "x"), song(10, "first ten"), Value(unnumbered),
+                       song(10, "second ten"), song(20, "y")});
     const std::vector<Value> before = table.entries();
     const std::vector<size_t> moved_to = table.sort_by_song_id();
     EXPECT_EQ(moved_to, (std::vector<size_t>{4, 1, 0, 2, 3}));
-    for (size_t old = 0; old < before.size(); ++old) EXPECT_EQ(table.at(moved_to[old]), before[old]);
+    for (size_t old = 0; old < before.size(); ++old)
+        EXPECT_EQ(table.at(moved_to[old]), before[old]);
     EXPECT_EQ(table.rebuild(u"", "title_asc"), (std::vector<size_t>{1, 0, 2, 4, 3}));
 }
 
@@ -121,7 +132,8 @@ TEST(SongTable, CacheFollowsEveryMutation) {
     std::mt19937 rng(11);
     SongTable table;
     std::vector<Value> start;
-    for (int i = 0; i < 12; ++i) start.push_back(song(100 + i % 5, word('t', unsigned(i % 7)), "a"));
+    for (int i = 0; i < 12; ++i)
+        start.push_back(song(100 + i % 5, word('t', unsigned(i % 7)), "a"));
     table.replace_all(start);
     const char* keys[] = {"song_id_asc", "title_desc", "artist_asc"};
     for (int step = 0; step < 300; ++step) {

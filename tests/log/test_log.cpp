@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 
 #include "log/log.h"
-#include "text/text.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde {
 
@@ -31,9 +31,12 @@ protected:
     // Between the cases of one test.
     static void clean() {
         QDir here;
-        for (const QString& name : here.entryList({u"app*.log"_s}, QDir::AllEntries | QDir::Hidden)) {
-            if (QFileInfo(name).isDir()) QDir(name).removeRecursively();
-            else QFile::remove(name);
+        for (const QString& name :
+             here.entryList({u"app*.log"_s}, QDir::AllEntries | QDir::Hidden)) {
+            if (QFileInfo(name).isDir())
+                QDir(name).removeRecursively();
+            else
+                QFile::remove(name);
         }
     }
     static int lines_in(const QString& name) { return count_log_lines(read_bytes(name)); }
@@ -68,13 +71,27 @@ TEST_F(Log, AppendsAndWritesEmbeddedLineFeedsAsTheLineEnding) {
 
 TEST(CountLogLines, CountsEveryKindOfLineEnding) {
     const std::pair<std::string, int> cases[] = {
-        {"", 0},           {"a", 1},           {"a\n", 1},         {"a\nb", 2},
-        {"a\r\nb\r\n", 2}, {"a\rb\r", 2},      {"\n\n", 2},        {"\r\n\r\n", 2},
-        {"\r\r\n", 2},     {"\n\r", 2},        {"a\xff\n", 1},     {"\xff\n\xfe\n", 2},
-        {"\n\xff\xfe", 1}, {"\n\xe3\x81", 1},  {"\n\xe3\x81\x82", 2}, {"\xed\xa0\x80", 0},
-        {"\xc0\xaf", 0},   {"\xf4\x90\x80\x80", 0},
+        {"", 0},
+        {"a", 1},
+        {"a\n", 1},
+        {"a\nb", 2},
+        {"a\r\nb\r\n", 2},
+        {"a\rb\r", 2},
+        {"\n\n", 2},
+        {"\r\n\r\n", 2},
+        {"\r\r\n", 2},
+        {"\n\r", 2},
+        {"a\xff\n", 1},
+        {"\xff\n\xfe\n", 2},
+        {"\n\xff\xfe", 1},
+        {"\n\xe3\x81", 1},
+        {"\n\xe3\x81\x82", 2},
+        {"\xed\xa0\x80", 0},
+        {"\xc0\xaf", 0},
+        {"\xf4\x90\x80\x80", 0},
     };
-    for (const auto& [bytes, expected] : cases) EXPECT_EQ(count_log_lines(bytes), expected) << bytes;
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(count_log_lines(bytes), expected) << bytes;
 }
 
 TEST_F(Log, RotatesOnceTheFileHoldsAThousandLines) {

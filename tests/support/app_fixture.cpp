@@ -107,7 +107,9 @@ QString config_last_json() {
     if (!QFile::exists(QStringLiteral("config.json"))) return {};
     const Object cfg = load_config();
     const Value* v = cfg.find("last_json");
-    return v && v->is_string() ? QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())) : QString();
+    return v && v->is_string()
+               ? QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size()))
+               : QString();
 }
 
 bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
@@ -143,7 +145,8 @@ void AppTest::open(const QString& path) {
 
 std::vector<QString> AppTest::rows() const {
     std::vector<QString> out;
-    for (int r = 0; r < app->list_model->rowCount(); ++r) out.push_back(app->list_model->row_text(r));
+    for (int r = 0; r < app->list_model->rowCount(); ++r)
+        out.push_back(app->list_model->row_text(r));
     return out;
 }
 

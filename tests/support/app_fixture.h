@@ -28,9 +28,9 @@ namespace mde::test {
 struct DialogCall {
     enum Kind { Open, Save, Error, Question } kind;
     QString title;
-    QString text;     // message of Error and Question
-    QString filters;  // "JSON (*.json);;すべて (*.*)" for Open and Save
-    QString suffix;   // default suffix of Save
+    QString text;              // message of Error and Question
+    QString filters;           // "JSON (*.json);;すべて (*.*)" for Open and Save
+    QString suffix;            // default suffix of Save
     bool wait_cursor = false;  // an override cursor was set while the dialog was up
 };
 

@@ -20,7 +20,8 @@ inline std::string read_bytes(const QString& path) {
 
 inline void write_bytes(const QString& path, std::string_view bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write test file");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write test file");
     f.write(bytes.data(), qint64(bytes.size()));
 }
 
