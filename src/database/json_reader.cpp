@@ -800,12 +800,8 @@ Document document_from_value(Value top, std::shared_ptr<const Arena> arena) {
 
 namespace {
 
-// Streams the file at path through run(stream, byte_at); throws IoError or ParseError naming
-// the file when it cannot be read or run reports a fault.
-template <typename Run>
-ParseOutcome read_file(const QString& path, Run run) {
-    QFile file(path);
-    const std::string name = path.toStdString();
+// Opens a file for either reader; throws IoError or, for a leading byte-order mark, ParseError.
+void open_refusing_bom(QFile& file, const std::string& name) {
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(name + ": " + file.errorString().toStdString());
     char head[3];
@@ -813,6 +809,27 @@ ParseOutcome read_file(const QString& path, Run run) {
     if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
         throw ParseError(name +
                          ": the file begins with a byte-order mark (BOM), which is not allowed");
+}
+
+// A reader's fault in the file at path, at a byte offset. Only a failure reads the file again,
+// for the line and column of the offset.
+[[noreturn]] void throw_fault_at(const QString& path, const std::string& reason, size_t offset) {
+    QFile again(path);
+    std::string prefix;
+    if (again.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = again.read(qint64(offset));
+        prefix.assign(bytes.constData(), size_t(bytes.size()));
+    }
+    throw ParseError(path.toStdString() + ": " + reason + " at " + position_text(prefix));
+}
+
+// Streams the file at path through run(stream, byte_at); throws IoError or ParseError naming
+// the file when it cannot be read or run reports a fault.
+template <typename Run>
+ParseOutcome read_file(const QString& path, Run run) {
+    QFile file(path);
+    const std::string name = path.toStdString();
+    open_refusing_bom(file, name);
     const auto byte_in_file = [&](size_t at) -> std::optional<char> {
         QFile again(path);
         char c = 0;
@@ -852,15 +869,7 @@ ParseOutcome read_file(const QString& path, Run run) {
             return std::nullopt;
         });
     }
-    if (!out.reason.empty()) {
-        QFile again(path);
-        std::string prefix;
-        if (again.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = again.read(qint64(out.offset));
-            prefix.assign(bytes.constData(), size_t(bytes.size()));
-        }
-        throw ParseError(name + ": " + out.reason + " at " + position_text(prefix));
-    }
+    if (!out.reason.empty()) throw_fault_at(path, out.reason, out.offset);
     return out;
 }
 
@@ -945,27 +954,12 @@ template <typename Run>
 void read_file_strictly(const QString& path, Run run) {
     QFile file(path);
     const std::string name = path.toStdString();
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(name + ": " + file.errorString().toStdString());
-    char head[3];
-    const qint64 got = file.peek(head, 3);
-    if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
-        throw ParseError(name +
-                         ": the file begins with a byte-order mark (BOM), which is not allowed");
+    open_refusing_bom(file, name);
     FileSource source(file);
     ReadBuffer in(source);
     const ParseOutcome out = run(in);
     if (in.failed()) throw IoError(name + ": " + file.errorString().toStdString());
-    if (!out.reason.empty()) {
-        // Only a failure reads the file again, for the line and column of the offset.
-        QFile again(path);
-        std::string prefix;
-        if (again.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = again.read(qint64(out.offset));
-            prefix.assign(bytes.constData(), size_t(bytes.size()));
-        }
-        throw ParseError(name + ": " + out.reason + " at " + position_text(prefix));
-    }
+    if (!out.reason.empty()) throw_fault_at(path, out.reason, out.offset);
 }
 
 }  // namespace
