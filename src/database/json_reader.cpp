@@ -20,7 +20,7 @@
 #include "database/json_value.h"
 #include "database/reference_reader.h"
 #include "database/strict_reader.h"
-#include "database/utf8_check.h"
+#include "text/utf8.h"
 
 #define RAPIDJSON_HAS_STDSTRING 1
 #include <rapidjson/reader.h>
@@ -197,6 +197,15 @@ std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
     return patches;
 }
 
+// An integer's text as a 64-bit value where it fits, else kept exactly as its digits.
+Value integer_value(std::string_view text, Arena& arena) {
+    std::int64_t n = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, n);
+    if (ec == std::errc() && end == last) return Value(n);
+    return Value::borrowed_bigint(arena.copy_text(text), text.size());
+}
+
 // Classifies RapidJSON's raw number text and turns it into a value.
 bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::string& error) {
     const std::string_view text(str, len);
@@ -211,12 +220,7 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
             out = Value(negative ? -n : n);
             return true;
         }
-        std::int64_t n = 0;
-        const auto [end, ec] = std::from_chars(str, str + len, n);
-        if (ec == std::errc() && end == str + len)
-            out = Value(n);
-        else
-            out = Value::borrowed_bigint(arena.copy_text(text), len);
+        out = integer_value(text, arena);
         return true;
     }
     if (text == "NaN") {
@@ -239,12 +243,7 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         return false;
     }
     if (integer) {
-        std::int64_t n = 0;
-        const auto [end, ec] = std::from_chars(str, str + len, n);
-        if (ec == std::errc() && end == str + len)
-            out = Value(n);
-        else
-            out = Value::borrowed_bigint(arena.copy_text(text), len);
+        out = integer_value(text, arena);
         return true;
     }
     double d = 0;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define MDE_STRICT_READER_SSE2 1
@@ -118,27 +120,6 @@ struct ReadResult {
 };
 
 namespace strict_detail {
-
-// Length of the valid UTF-8 sequence starting with a byte of 0x80 or more, 0 if it is not one
-// (overlong forms, surrogates and values past U+10FFFF are refused). Reads no byte after the
-// first that fails, so the NUL after the buffer's end stops it.
-inline int utf8_sequence(const unsigned char* s) {
-    const unsigned c = s[0];
-    auto tail = [](unsigned b) { return (b & 0xC0u) == 0x80u; };
-    if (c < 0xC2) return 0;
-    if (c < 0xE0) return tail(s[1]) ? 2 : 0;
-    if (c < 0xF0) {
-        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        if (s[1] < lo || s[1] > hi) return 0;
-        return tail(s[2]) ? 3 : 0;
-    }
-    if (c < 0xF5) {
-        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        if (s[1] < lo || s[1] > hi || !tail(s[2])) return 0;
-        return tail(s[3]) ? 4 : 0;
-    }
-    return 0;
-}
 
 inline void append_utf8(std::string& out, unsigned cp) {
     if (cp < 0x80) {
@@ -297,6 +278,7 @@ private:
     bool number(ReadResult& out);
     bool string(bool is_key, ReadResult& out);
     bool escaped_string(bool is_key, ReadResult& out);
+    int string_char(ReadResult& out);
     bool hex4(std::size_t escape_at, unsigned& value, ReadResult& out);
     bool scalar(ReadResult& out);
     bool close(bool is_object, State from, State& state, ReadResult& out);
@@ -478,18 +460,8 @@ bool StrictReader<Handler>::string(bool is_key, ReadResult& out) {
         const unsigned char c = static_cast<unsigned char>(*in_.p);
         if (c == '"') break;
         if (c == '\\') return escaped_string(is_key, out);
-        if (c < 0x20) {
-            if (c == 0 && in_.p == in_.end && in_.more()) continue;
-            out = fail_here(c == 0 ? ReadFault::MissQuotationMark : ReadFault::EscapeInvalid);
-            return false;
-        }
-        while (in_.end - in_.p < 4 && in_.more()) {
-        }
-        const int n = strict_detail::utf8_sequence(reinterpret_cast<const unsigned char*>(in_.p));
-        if (!n) {
-            out = fail_here(ReadFault::InvalidEncoding);
-            return false;
-        }
+        const int n = string_char(out);
+        if (n < 0) return false;
         in_.p += n;
     }
     const char* text = in_.token + 1;
@@ -500,6 +472,29 @@ bool StrictReader<Handler>::string(bool is_key, ReadResult& out) {
         return false;
     }
     return true;
+}
+
+// The byte at in_.p ended a plain run and is neither a quote nor a backslash: the end of the
+// buffer (refilled; 0, so the caller scans on), a raw control character (refused), or the first
+// byte of a multi-byte character, whose length is returned once it is known to be well-formed.
+// -1 with out set on a fault.
+template <typename Handler>
+int StrictReader<Handler>::string_char(ReadResult& out) {
+    const unsigned char c = static_cast<unsigned char>(*in_.p);
+    if (c < 0x20) {
+        if (c == 0 && in_.p == in_.end && in_.more()) return 0;
+        out = fail_here(c == 0 ? ReadFault::MissQuotationMark : ReadFault::EscapeInvalid);
+        return -1;
+    }
+    while (in_.end - in_.p < 4 && in_.more()) {
+    }
+    const int n = utf8_char_length(reinterpret_cast<const unsigned char*>(in_.p),
+                                   std::size_t(in_.end - in_.p));
+    if (!n) {
+        out = fail_here(ReadFault::InvalidEncoding);
+        return -1;
+    }
+    return n;
 }
 
 template <typename Handler>
@@ -600,18 +595,8 @@ bool StrictReader<Handler>::escaped_string(bool is_key, ReadResult& out) {
             }
             continue;
         }
-        if (c < 0x20) {
-            if (c == 0 && in_.p == in_.end && in_.more()) continue;
-            out = fail_here(c == 0 ? ReadFault::MissQuotationMark : ReadFault::EscapeInvalid);
-            return false;
-        }
-        while (in_.end - in_.p < 4 && in_.more()) {
-        }
-        const int n = strict_detail::utf8_sequence(reinterpret_cast<const unsigned char*>(in_.p));
-        if (!n) {
-            out = fail_here(ReadFault::InvalidEncoding);
-            return false;
-        }
+        const int n = string_char(out);
+        if (n < 0) return false;
         scratch_.append(in_.p, size_t(n));
         in_.p += n;
     }

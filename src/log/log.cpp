@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace mde {
 namespace {
@@ -18,39 +19,8 @@ LogSink& sink_slot() {
 // True when the segment holds at least one well-formed UTF-8 character.
 bool has_decodable_char(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c < 0x80) return true;
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 1;
-        else if (c == 0xE0) {
-            len = 2;
-            lo = 0xA0;
-        } else if (c >= 0xE1 && c <= 0xEC)
-            len = 2;
-        else if (c == 0xED) {
-            len = 2;
-            hi = 0x9F;
-        } else if (c >= 0xEE && c <= 0xEF)
-            len = 2;
-        else if (c == 0xF0) {
-            len = 3;
-            lo = 0x90;
-        } else if (c >= 0xF1 && c <= 0xF3)
-            len = 3;
-        else if (c == 0xF4) {
-            len = 3;
-            hi = 0x8F;
-        } else
-            continue;
-        if (i + len >= n) continue;
-        bool ok = p[i + 1] >= lo && p[i + 1] <= hi;
-        for (size_t k = 2; ok && k <= len; ++k) ok = p[i + k] >= 0x80 && p[i + k] <= 0xBF;
-        if (ok) return true;
-    }
+    for (size_t i = 0; i < s.size(); ++i)
+        if (utf8_char_length(p + i, s.size() - i)) return true;
     return false;
 }
 

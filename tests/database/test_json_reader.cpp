@@ -14,10 +14,12 @@
 #include "database/json_value.h"
 #include "database/json_writer.h"
 #include "support/files.h"
+#include "support/outcomes.h"
 
 namespace mde {
 namespace {
 
+using test::outcome_of;
 using test::read_bytes;
 using test::test_data;
 
@@ -277,21 +279,6 @@ TEST(ReadJsonValue, ReportsEveryRepeatedKeyWithItsPlaceAndBuildsTheSameValue) {
     EXPECT_EQ(heard.as_object().find("data")->as_array()[1].as_object().find("a")->as_int64(), 3);
 }
 
-// What a call throws, as "type: message"; "ok" when it returns.
-template <typename Call>
-std::string outcome_of(Call&& call) {
-    try {
-        call();
-        return "ok";
-    } catch (const FormatError& e) {
-        return std::string("format: ") + e.what();
-    } catch (const ParseError& e) {
-        return std::string("parse: ") + e.what();
-    } catch (const IoError& e) {
-        return std::string("io: ") + e.what();
-    }
-}
-
 // Numbers beyond the double range read as a double reading gives them, and integers of any
 // length stay exact, through parse, file read, canonical write and the verification read.
 TEST(JsonReader, NumbersBeyondTheDoubleRangeAndIntegersOfAnyLength) {
@@ -377,25 +364,8 @@ TEST(VerifyJsonFile, AgreesWithOpenOnEveryText) {
         R"({"data_ver": 32, "data": [{"song_id": 1000, "title": "曲\u3042\n", "afp_data": ["", "x"],)"
         R"( "volume": 1.5e3, "big": -123456789012345678901234567890, "n": null, "t": true}]})";
     std::mt19937 random(14);
-    for (int i = 0; i < 400; ++i) {
-        std::string t = table;
-        for (int edits = 1 + int(random() % 3); edits > 0; --edits) {
-            const size_t at = random() % t.size();
-            const char bytes[] = "{}[]\",:0-9eE.\\u\x01\xED\xFF tn";
-            const char c = bytes[random() % (sizeof bytes - 1)];
-            switch (random() % 3) {
-                case 0:
-                    t[at] = c;
-                    break;
-                case 1:
-                    t.insert(at, 1, c);
-                    break;
-                default:
-                    t.erase(at, 1);
-            }
-        }
-        texts.push_back(t);
-    }
+    for (int i = 0; i < 400; ++i)
+        texts.push_back(test::with_random_edits(table, random, "{}[]\",:0-9eE.\\u\x01\xED\xFF tn"));
     ASSERT_GT(texts.size(), 1000u);
     int refused = 0;
     for (size_t i = 0; i < texts.size(); ++i) {

@@ -15,25 +15,14 @@
 #include "database/json_writer.h"
 #include "database/reference_reader.h"
 #include "support/files.h"
+#include "support/outcomes.h"
 
 namespace mde {
 namespace {
 
+using test::outcome_of;
 using test::read_bytes;
 using test::test_data;
-
-template <typename Call>
-std::string outcome_of(Call&& call) {
-    try {
-        return "ok: " + call();
-    } catch (const FormatError& e) {
-        return std::string("format: ") + e.what();
-    } catch (const ParseError& e) {
-        return std::string("parse: ") + e.what();
-    } catch (const IoError& e) {
-        return std::string("io: ") + e.what();
-    }
-}
 
 // The canonical bytes of a value, and of it as a document where it has the shape of one.
 std::string canonical(const Value& v) {

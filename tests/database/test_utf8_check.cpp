@@ -11,8 +11,9 @@
 #include "database/json_reader.h"
 #include "database/json_writer.h"
 #include "database/reference_reader.h"
-#include "database/utf8_check.h"
 #include "support/files.h"
+#include "support/outcomes.h"
+#include "text/utf8.h"
 
 namespace mde {
 namespace {
@@ -96,25 +97,9 @@ std::vector<std::string> faulty_texts() {
         " \"artist\": \"ＴＡＫＵ\", \"afp_data\": [\"\", \"x\"], \"big\": "
         "-1234567890123456789012}]}";
     std::mt19937 random(14);
-    for (int i = 0; i < 3000; ++i) {
-        std::string t = table;
-        for (int edits = 1 + int(random() % 3); edits > 0; --edits) {
-            const size_t at = random() % t.size();
-            const char bytes[] = "\x80\xBF\xC0\xC3\xE0\xE3\xED\xF0\xF4\xF5\xFF\"\\u";
-            const char c = bytes[random() % (sizeof bytes - 1)];
-            switch (random() % 3) {
-                case 0:
-                    t[at] = c;
-                    break;
-                case 1:
-                    t.insert(at, 1, c);
-                    break;
-                default:
-                    t.erase(at, 1);
-            }
-        }
-        texts.push_back(t);
-    }
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(test::with_random_edits(
+            table, random, "\x80\xBF\xC0\xC3\xE0\xE3\xED\xF0\xF4\xF5\xFF\"\\u"));
     return texts;
 }
 
