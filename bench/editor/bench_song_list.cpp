@@ -1,30 +1,17 @@
 // The song list's cost per search keystroke and its first rebuild after Load.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <map>
 
-#include "common/generate_songs.h"
 #include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/song_filter.h"
+#include "editor/window_bench.h"
 
 namespace {
 
-// One generated database file per song count, written once into the temporary working dir.
-QString songs_file(size_t songs) {
-    static std::map<size_t, QString> files;
-    auto it = files.find(songs);
-    if (it != files.end()) return it->second;
-    const QString path =
-        QDir::current().absoluteFilePath(QStringLiteral("songs_%1.json").arg(songs));
-    mde::bench::write_songs_file(path, songs);
-    return files[songs] = path;
-}
+using mde::bench::songs_file;
 
 // What typing a query does: every prefix is one keystroke, each rebuilding the list through
 // the window's own path (textChanged -> refresh_list: filter, sort, model reset, view).
@@ -63,14 +50,4 @@ BENCHMARK(BM_FirstRebuild)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // app.log, config.json and the generated files stay out of the caller's directory.
-    QTemporaryDir work_dir;
-    if (!work_dir.isValid() || !QDir::setCurrent(work_dir.path())) return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mde::bench::run_window_benchmarks(argc, argv); }

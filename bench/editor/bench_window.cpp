@@ -4,41 +4,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <map>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-#include "common/generate_songs.h"
 #include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/window_bench.h"
 #include "editor/window_texts.h"
 
 namespace {
 
-// One generated database file per song count in the temporary working directory. Making it
-// takes far more memory than reading it; that memory goes back to the system before any
-// window figure is taken.
-QString songs_file(size_t songs) {
-    static std::map<size_t, QString> files;
-    auto it = files.find(songs);
-    if (it != files.end()) return it->second;
-    const QString path =
-        QDir::current().absoluteFilePath(QStringLiteral("songs_%1.json").arg(songs));
-    mde::bench::write_songs_file(path, songs);
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    return files[songs] = path;
-}
+using mde::bench::songs_file;
 
 // Resident set size of this process in bytes (Linux; 0 elsewhere).
 double resident_bytes() {
@@ -126,15 +105,4 @@ BENCHMARK(BM_SaveAll)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchma
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // app.log, config.json, the generated files and the backups stay out of the caller's
-    // directory.
-    QTemporaryDir work_dir;
-    if (!work_dir.isValid() || !QDir::setCurrent(work_dir.path())) return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mde::bench::run_window_benchmarks(argc, argv); }

@@ -38,25 +38,16 @@ struct FormFieldSpec {
 namespace form_detail {
 constexpr FormFieldSpec text(std::string_view key, int width, bool required, QStringView tooltip,
                              ChartText from_chart = ChartText::None) {
-    return {key,
-            key,
-            width,
-            false,
-            std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max(),
-            required,
-            tooltip,
-            from_chart};
+    return {.key = key,
+            .label = key,
+            .width = width,
+            .numeric = false,
+            .required = required,
+            .tooltip = tooltip,
+            .from_chart = from_chart};
 }
 constexpr FormFieldSpec number(std::string_view key, int width, QStringView tooltip) {
-    return {key,
-            key,
-            width,
-            true,
-            std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max(),
-            false,
-            tooltip};
+    return {.key = key, .label = key, .width = width, .numeric = true, .tooltip = tooltip};
 }
 constexpr FormFieldSpec level(std::string_view key) { return {key, key, 6, true, 0, 99}; }
 }  // namespace form_detail

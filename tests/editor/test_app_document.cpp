@@ -107,18 +107,8 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
     open(first);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString bad = write_text(u"bad.json"_s, c.text);
-        dialogs.calls.clear();
-        dialogs.open_answers.push_back(bad);
-        app->cmd_open();
-        const auto errors = dialogs.errors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
-        const QString prefix = QStringLiteral("JSONの読み込みに失敗しました。\n");
-        ASSERT_TRUE(errors[0].text.startsWith(prefix));
-        const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
+        const std::string reason = open_refused(write_text(u"bad.json"_s, c.text));
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
-        EXPECT_TRUE(log_has("[ERROR] open failed: " + reason));
         EXPECT_EQ(app->json_path, first);
         EXPECT_EQ(app->entries().size(), 1u);
         EXPECT_EQ(rows(), std::vector<QString>{u"1000  keep"_s});

@@ -34,19 +34,10 @@ protected:
     // Opens path through the dialog and checks the refusal and that nothing else moved.
     void expect_refused(const QString& bad) {
         SCOPED_TRACE(bad.toStdString());
-        dialogs.calls.clear();
-        dialogs.open_answers.push_back(bad);
-        app->cmd_open();
-        const auto errors = dialogs.errors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
-        const QString prefix = QStringLiteral("JSONの読み込みに失敗しました。\n");
-        ASSERT_TRUE(errors[0].text.startsWith(prefix)) << errors[0].text.toStdString();
-        const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
+        const std::string reason = open_refused(bad);
         // Refused by the reader itself, not by the shape check after it: the reason names the file.
         EXPECT_EQ(reason.rfind(bad.toStdString() + ": ", 0), 0u) << reason;
         EXPECT_GT(reason.size(), size_t(bad.toUtf8().size()) + 2) << "the reason is missing";
-        EXPECT_TRUE(log_has("[ERROR] open failed: " + reason));
         EXPECT_EQ(app->json_path, kept_path);
         EXPECT_EQ(app->entries(), kept_entries);
         EXPECT_EQ(rows(), kept_rows);
