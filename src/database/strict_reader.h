@@ -119,6 +119,16 @@ struct ReadResult {
     std::size_t offset = 0;
 };
 
+// The reader's smallest steps run for every byte or character; left to itself GCC keeps some of
+// them out of line as their callers grow, which costs a few percent of a whole read.
+#if defined(__GNUC__)
+#define MDE_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define MDE_ALWAYS_INLINE __forceinline
+#else
+#define MDE_ALWAYS_INLINE inline
+#endif
+
 namespace strict_detail {
 
 inline void append_utf8(std::string& out, unsigned cp) {
@@ -220,12 +230,12 @@ private:
     ReadResult fail_here(ReadFault fault) { return fail(fault, in_.offset(in_.p)); }
 
     // The byte at p, reading more at the end of the buffer; NUL at the end of the input.
-    char peek() {
+    MDE_ALWAYS_INLINE char peek() {
         const char c = *in_.p;
         if (c == '\0' && in_.p == in_.end && in_.more()) return *in_.p;
         return c;
     }
-    bool consume(char expected) {
+    MDE_ALWAYS_INLINE bool consume(char expected) {
         if (peek() != expected) return false;
         ++in_.p;
         return true;
@@ -278,7 +288,7 @@ private:
     bool number(ReadResult& out);
     bool string(bool is_key, ReadResult& out);
     bool escaped_string(bool is_key, ReadResult& out);
-    int string_char(ReadResult& out);
+    MDE_ALWAYS_INLINE int string_char(ReadResult& out);
     bool hex4(std::size_t escape_at, unsigned& value, ReadResult& out);
     bool scalar(ReadResult& out);
     bool close(bool is_object, State from, State& state, ReadResult& out);
@@ -479,7 +489,7 @@ bool StrictReader<Handler>::string(bool is_key, ReadResult& out) {
 // byte of a multi-byte character, whose length is returned once it is known to be well-formed.
 // -1 with out set on a fault.
 template <typename Handler>
-int StrictReader<Handler>::string_char(ReadResult& out) {
+MDE_ALWAYS_INLINE int StrictReader<Handler>::string_char(ReadResult& out) {
     const unsigned char c = static_cast<unsigned char>(*in_.p);
     if (c < 0x20) {
         if (c == 0 && in_.p == in_.end && in_.more()) return 0;
