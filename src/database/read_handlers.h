@@ -1,0 +1,581 @@
+// What both JSON readers share: the handlers they feed (the value builder, the verification
+// read's validator, numbers classified and texts checked), the byte stream RapidJSON reads
+// through, and the wording and place of a fault. Only the database's own readers include it.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <bitset>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "database/arena.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+#include "database/strict_reader.h"
+#include "text/utf8.h"
+
+#define RAPIDJSON_HAS_STDSTRING 1
+#include <rapidjson/reader.h>
+
+// Internal linkage on purpose: each reader's file has its own copy, and the compiler may fold
+// the reader's steps into their only callers, as it did when both readers shared one file.
+namespace mde {
+namespace {
+
+// A byte source for RapidJSON: either a memory block or a file read in large pieces, so a big
+// database never sits in memory twice (once as bytes, once as values).
+class ByteStream {
+public:
+    using Ch = char;
+
+    explicit ByteStream(std::string_view bytes)
+        : cur_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit ByteStream(QFile* file) : file_(file), buffer_(new char[BUFFER_SIZE]) {
+        cur_ = end_ = buffer_.get();
+        refill();
+    }
+
+    Ch Peek() {
+        if (cur_ == end_ && !refill()) return '\0';
+        return *cur_;
+    }
+    Ch Take() {
+        if (cur_ == end_ && !refill()) return '\0';
+        return *cur_++;
+    }
+    size_t Tell() const { return consumed_before_ + size_t(cur_ - begin_of_block()); }
+
+    // The white space between tokens (most of a song table's bytes are indentation), skipped
+    // in the buffer without a refill check per byte.
+    void skip_whitespace() {
+        do {
+            while (cur_ != end_ &&
+                   (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t'))
+                ++cur_;
+        } while (cur_ == end_ && refill());
+    }
+
+    // Numbers the library cannot take stand in this text as "0" padded with spaces to the
+    // same length (so every offset, line and column stays the same); their own text is kept
+    // here, in order, and handed back for the "0" read at each place.
+    struct Patch {
+        size_t offset;
+        std::string text;
+    };
+    void set_patches(const std::vector<Patch>* patches) { patches_ = patches; }
+    std::string_view number_text(const char* str, size_t len) {
+        if (patches_ && next_patch_ < patches_->size() && len == 1 &&
+            (*patches_)[next_patch_].offset + 1 == Tell())
+            return (*patches_)[next_patch_++].text;
+        return {str, len};
+    }
+    bool at_end() { return cur_ == end_ && !refill(); }
+    bool is_file() const { return file_ != nullptr || patched_file_; }
+    // A file's bytes read again into memory (the patched second reading) still name a file.
+    void mark_as_file() { patched_file_ = true; }
+    bool read_failed() const { return read_failed_; }
+    // Read with FAST_FLAGS: the handlers check texts for well-formed UTF-8 themselves.
+    bool handlers_check_utf8() const { return handlers_check_utf8_; }
+    void set_handlers_check_utf8(bool on) { handlers_check_utf8_ = on; }
+
+    // Unused: the reader never writes in place.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    size_t PutEnd(Ch*) { return 0; }
+
+private:
+    static constexpr qint64 BUFFER_SIZE = 1 << 18;
+
+    const char* begin_of_block() const { return file_ ? buffer_.get() : block_start_; }
+
+    bool refill() {
+        if (!file_) return false;
+        consumed_before_ += size_t(end_ - buffer_.get());
+        const qint64 n = file_->read(buffer_.get(), BUFFER_SIZE);
+        if (n < 0) read_failed_ = true;
+        cur_ = buffer_.get();
+        end_ = cur_ + (n > 0 ? n : 0);
+        return n > 0;
+    }
+
+    QFile* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    const char* cur_ = nullptr;
+    const char* end_ = nullptr;
+    const char* block_start_ = cur_;
+    size_t consumed_before_ = 0;
+    bool read_failed_ = false;
+    const std::vector<Patch>* patches_ = nullptr;
+    size_t next_patch_ = 0;
+    bool patched_file_ = false;
+    bool handlers_check_utf8_ = false;
+};
+
+}  // namespace
+}  // namespace mde
+
+namespace rapidjson {
+template <>
+inline void SkipWhitespace(mde::ByteStream& is) {
+    is.skip_whitespace();
+}
+}  // namespace rapidjson
+
+namespace mde {
+namespace {
+
+// An integer's text as a 64-bit value where it fits, else kept exactly as its digits.
+Value integer_value(std::string_view text, Arena& arena) {
+    std::int64_t n = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, n);
+    if (ec == std::errc() && end == last) return Value(n);
+    return Value::borrowed_bigint(arena.copy_text(text), text.size());
+}
+
+// Classifies RapidJSON's raw number text and turns it into a value.
+bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::string& error) {
+    const std::string_view text(str, len);
+    // Most numbers of a song table are plain integers: one pass over the digits says so.
+    size_t digit = len > 1 && str[0] == '-' ? 1 : 0;
+    while (digit < len && str[digit] >= '0' && str[digit] <= '9') ++digit;
+    if (digit == len && len > 0 && str[len - 1] != '-') {
+        const bool negative = str[0] == '-';
+        if (len - negative <= 18) {  // cannot overflow 64 bits
+            std::int64_t n = 0;
+            for (size_t i = negative; i < len; ++i) n = n * 10 + (str[i] - '0');
+            out = Value(negative ? -n : n);
+            return true;
+        }
+        out = integer_value(text, arena);
+        return true;
+    }
+    if (text == "NaN") {
+        out = Value(std::numeric_limits<double>::quiet_NaN());
+        return true;
+    }
+    if (text == "Infinity" || text == "-Infinity") {
+        out = Value(text[0] == '-' ? -std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::infinity());
+        return true;
+    }
+    // One pass over the text (find_first_of searches the set once per character).
+    bool spelt = false, integer = true;
+    for (const char c : text) {
+        spelt |= c == 'N' || c == 'I';
+        integer &= c != '.' && c != 'e' && c != 'E';
+    }
+    if (spelt) {
+        error = "invalid number \"" + std::string(text) + "\" (only NaN, Infinity and -Infinity)";
+        return false;
+    }
+    if (integer) {
+        out = integer_value(text, arena);
+        return true;
+    }
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(str, str + len, d);
+    if (ec == std::errc() && ptr == str + len) {
+        out = Value(d);
+        return true;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to represent rounds to zero, as float parsing does.
+        const size_t e = text.find_first_of("eE");
+        std::string_view mantissa = text.substr(0, e);
+        long long exponent = 0;
+        if (e != std::string_view::npos) {
+            std::string_view ex = text.substr(e + 1);
+            const bool exponent_negative = !ex.empty() && ex[0] == '-';
+            if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
+            // The exponent may have more digits than any integer holds; saturated far beyond
+            // the double range, it keeps its sign and the arithmetic below cannot overflow.
+            constexpr long long EXPONENT_CAP = 1LL << 40;
+            for (const char digit : ex)
+                exponent = std::min(exponent * 10 + (digit - '0'), EXPONENT_CAP);
+            if (exponent_negative) exponent = -exponent;
+        }
+        const bool negative = !mantissa.empty() && mantissa[0] == '-';
+        if (negative) mantissa.remove_prefix(1);
+        const size_t point = mantissa.find('.');
+        const size_t first = mantissa.find_first_not_of("0.");
+        long long magnitude = exponent;  // decimal exponent of the leading digit
+        if (first != std::string_view::npos) {
+            const long long int_digits =
+                point == std::string_view::npos ? (long long)mantissa.size() : (long long)point;
+            magnitude += (first < size_t(int_digits) ? int_digits - (long long)first - 1
+                                                     : int_digits - (long long)first);
+        }
+        if (first == std::string_view::npos || magnitude < 0) {
+            out = Value(negative ? -0.0 : 0.0);
+            return true;
+        }
+        // Too large rounds to Infinity, as a double reading of the text gives.
+        constexpr double INF = std::numeric_limits<double>::infinity();
+        out = Value(negative ? -INF : INF);
+        return true;
+    }
+    error = "invalid number " + std::string(text);
+    return false;
+}
+
+// Equality of two short texts without a library call: keys are mostly under sixteen bytes.
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    size_t n = a.size();
+    for (; n >= 8; n -= 8, p += 8, q += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*p++ != *q++) return false;
+    return true;
+}
+
+// RapidJSON hands a lone surrogate escape over encoded; the strict reader refuses it itself.
+bool has_surrogate(const char* s, size_t len) {
+    // Valid UTF-8 input cannot hold one; only a \udc00-style escape can produce ED A0..BF.
+    // Most texts are short: a plain loop costs less there than a library call.
+    if (len < 32) {
+        for (size_t i = 0; i + 1 < len; ++i)
+            if (s[i] == '\xED' && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
+        return false;
+    }
+    const void* p = s;
+    const char* end = s + len;
+    while ((p = std::memchr(p, '\xED', size_t(end - static_cast<const char*>(p))))) {
+        const char* c = static_cast<const char*>(p);
+        if (c + 1 < end && static_cast<unsigned char>(c[1]) >= 0xA0) return true;
+        p = c + 1;
+    }
+    return false;
+}
+
+// The handlers' checks of a text: well-formed UTF-8 when the library leaves that to them, and
+// no lone surrogate from a \u escape (the library lets those through).
+bool check_text(const char* str, size_t len, ReadFault lone_surrogate, bool check_utf8,
+                std::string& error) {
+    if (check_utf8 && !is_utf8(str, len)) {
+        error = "invalid UTF-8";  // worded again by the strict reading
+        return false;
+    }
+    if (has_surrogate(str, len)) {
+        error = fault_reason(lone_surrogate);
+        return false;
+    }
+    return true;
+}
+
+// Builds the value tree with an explicit stack: deep input costs heap, never call depth. The
+// members of open containers wait in two shared stacks; a closed container's run is moved into
+// the arena in one piece, so every array and object is contiguous and allocated once.
+class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+public:
+    // stream: the RapidJSON reader's, for the numbers it cannot take; none for the strict reader.
+    Builder(Arena& arena, ByteStream* stream, const DuplicateKeyHandler* on_duplicate_key = nullptr)
+        : arena_(arena), stream_(stream), on_duplicate_key_(on_duplicate_key) {}
+
+    bool Null() { return add(Value()); }
+    bool Bool(bool b) { return add(Value(b)); }
+    bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
+        Value v;
+        const std::string_view text =
+            stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
+        if (!number_value(text.data(), text.size(), arena_, v, error_)) return false;
+        return add(std::move(v));
+    }
+    bool String(const char* str, rapidjson::SizeType len, bool) {
+        if (stream_ && !text_ok(str, len, ReadFault::LoneSurrogateInString)) return false;
+        return add(Value::borrowed_string(arena_.copy_text(std::string_view(str, len)), len));
+    }
+    bool StartObject() {
+        if (!enter()) return false;
+        stack_.push_back(Frame{true, members_.size(), mde::Key(), {}, {}});
+        return true;
+    }
+    bool Key(const char* str, rapidjson::SizeType len, bool) {
+        Frame& f = stack_.back();
+        const std::string_view text(str, len);
+        // Entries repeat the same keys in the same order: the key seen at this place last time
+        // is tried before the intern table. A key found there passed every check already.
+        KeyHint& hint = key_hints_[std::min(stack_.size(), HINT_DEPTHS - 1)]
+                                  [std::min(members_.size() - f.start, HINT_MEMBERS - 1)];
+        if (same_text(hint.text, text)) {
+            f.pending_key = hint.key;
+            return true;
+        }
+        if (stream_ && !text_ok(str, len, ReadFault::LoneSurrogateInKey)) return false;
+        try {
+            hint.key = mde::Key(text);
+        } catch (const std::length_error& e) {
+            error_ = e.what();
+            return false;
+        }
+        hint.text = hint.key.view();  // the intern table's copy, valid for the process
+        f.pending_key = hint.key;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        const size_t start = stack_.back().start;
+        const size_t n = members_.size() - start;
+        Object::Member* run = arena_.allocate_array<Object::Member>(n);
+        std::uninitialized_move(members_.begin() + std::ptrdiff_t(start), members_.end(), run);
+        members_.erase(members_.begin() + std::ptrdiff_t(start), members_.end());
+        auto* object = new (arena_.allocate_array<Object>(1)) Object();
+        object->borrow(run, n);
+        stack_.pop_back();
+        return add(Value::borrowed_object(object));
+    }
+    bool StartArray() {
+        if (!enter()) return false;
+        stack_.push_back(Frame{false, values_.size(), mde::Key(), {}, {}});
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        const size_t start = stack_.back().start;
+        const size_t n = values_.size() - start;
+        Value* run = arena_.allocate_array<Value>(n);
+        std::uninitialized_move(values_.begin() + std::ptrdiff_t(start), values_.end(), run);
+        values_.resize(start);
+        auto* array = new (arena_.allocate_array<Array>(1)) Array();
+        array->borrow(run, n);
+        stack_.pop_back();
+        return add(Value::borrowed_array(array));
+    }
+
+    // The top value; its storage is in the arena.
+    Value take_root() { return std::move(root_); }
+    const std::string& error() const { return error_; }
+
+private:
+    struct Frame {
+        bool is_object;
+        size_t start;  // first pending element or member of this container
+        mde::Key pending_key;
+        // Member positions by key, built only for objects with many members.
+        std::unordered_map<std::uint32_t, size_t> index;
+        // Keys with small intern numbers seen in this object: most duplicate checks end here.
+        std::bitset<256> seen;
+    };
+    // Song entries hold about forty members: a linear scan of interned key pointers is cheaper
+    // there than any table. Only unusually wide objects get one.
+    static constexpr size_t INDEX_FROM = 128;
+    static constexpr size_t HINT_DEPTHS = 8;
+    static constexpr size_t HINT_MEMBERS = 64;
+
+    bool text_ok(const char* str, size_t len, ReadFault lone_surrogate) {
+        return check_text(str, len, lone_surrogate, stream_->handlers_check_utf8(), error_);
+    }
+
+    bool enter() {
+        if (stack_.size() >= size_t(MAX_JSON_DEPTH)) {
+            error_ = "nesting deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+            return false;
+        }
+        return true;
+    }
+
+    bool add(Value v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return true;
+        }
+        Frame& f = stack_.back();
+        if (!f.is_object) {
+            values_.push_back(std::move(v));
+            return true;
+        }
+        const size_t count = members_.size() - f.start;
+        // A key named twice: the later value wins and keeps the first one's place.
+        if (count < INDEX_FROM) {
+            const std::uint32_t id = f.pending_key.id();
+            if (id < f.seen.size() && !f.seen[id]) {
+                f.seen[id] = true;
+                members_.emplace_back(f.pending_key, std::move(v));
+                return true;
+            }
+            for (size_t i = f.start; i < members_.size(); ++i) {
+                if (members_[i].key_id() == id) {
+                    report_duplicate();
+                    members_[i].value() = std::move(v);
+                    return true;
+                }
+            }
+        } else {
+            if (f.index.empty())
+                for (size_t i = f.start; i < members_.size(); ++i)
+                    f.index.emplace(members_[i].key_id(), i);
+            auto [it, inserted] = f.index.emplace(f.pending_key.id(), members_.size());
+            if (!inserted) {
+                report_duplicate();
+                members_[it->second].value() = std::move(v);
+                return true;
+            }
+        }
+        members_.emplace_back(f.pending_key, std::move(v));
+        return true;
+    }
+
+    // Only on the rare path of a repeated key: the path of the innermost object from the top.
+    void report_duplicate() {
+        if (!on_duplicate_key_ || !*on_duplicate_key_) return;
+        std::vector<std::string> path;
+        for (size_t i = 0; i + 1 < stack_.size(); ++i) {
+            const Frame& parent = stack_[i];
+            path.push_back(parent.is_object ? parent.pending_key.str()
+                                            : std::to_string(array_length(i)));
+        }
+        (*on_duplicate_key_)(path, stack_.back().pending_key.view());
+    }
+
+    // Elements the open array at stack position i holds so far: up to where the next open
+    // array's elements begin, or all pending ones.
+    size_t array_length(size_t i) const {
+        for (size_t j = i + 1; j < stack_.size(); ++j)
+            if (!stack_[j].is_object) return stack_[j].start - stack_[i].start;
+        return values_.size() - stack_[i].start;
+    }
+
+    Arena& arena_;
+    ByteStream* stream_;
+    const DuplicateKeyHandler* on_duplicate_key_;
+    std::vector<Frame> stack_;
+    std::vector<Value> values_;
+    std::vector<Object::Member> members_;
+    Value root_;
+    std::string error_;
+    struct KeyHint {
+        std::string_view text;
+        mde::Key key;
+    };
+    KeyHint key_hints_[HINT_DEPTHS][HINT_MEMBERS];
+};
+
+// The verification read's handler: every rule the builder applies to the text, and the
+// database's shape, with nothing kept.
+class Validator : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Validator> {
+public:
+    explicit Validator(ByteStream* stream) : stream_(stream) {}
+
+    bool Null() { return value(false); }
+    bool Bool(bool) { return value(false); }
+    bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
+        Value v;
+        const std::string_view text =
+            stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
+        if (!number_value(text.data(), text.size(), scratch_, v, error_)) return false;
+        return value(false);
+    }
+    bool String(const char* str, rapidjson::SizeType len, bool) {
+        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInString,
+                                   stream_->handlers_check_utf8(), error_))
+            return false;
+        return value(false);
+    }
+    bool StartObject() {
+        if (!enter()) return false;
+        if (depth_ == 0) top_is_object_ = true;
+        ++depth_;
+        return true;
+    }
+    bool Key(const char* str, rapidjson::SizeType len, bool) {
+        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInKey,
+                                   stream_->handlers_check_utf8(), error_))
+            return false;
+        if (depth_ == 1) {
+            key_ = std::string_view(str, len) == "data"       ? TopKey::Data
+                   : std::string_view(str, len) == "data_ver" ? TopKey::DataVer
+                                                              : TopKey::Other;
+        }
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        --depth_;
+        return value(false);
+    }
+    bool StartArray() {
+        if (!enter()) return false;
+        ++depth_;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --depth_;
+        return value(true);
+    }
+
+    const std::string& error() const { return error_; }
+    bool shape_ok() const { return top_is_object_ && has_data_ver_ && data_is_array_; }
+
+private:
+    enum class TopKey { Other, Data, DataVer };
+
+    // A value just ended at depth_; at the top object's level it is the one its key names (a
+    // later duplicate replaces an earlier one).
+    bool value(bool was_array) {
+        if (depth_ != 1) return true;
+        if (key_ == TopKey::DataVer) has_data_ver_ = true;
+        if (key_ == TopKey::Data) data_is_array_ = was_array;
+        return true;
+    }
+    bool enter() {
+        if (depth_ >= MAX_JSON_DEPTH) {
+            error_ = "nesting deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+            return false;
+        }
+        return true;
+    }
+
+    ByteStream* stream_;
+    Arena scratch_;  // only a big integer's text lands here
+    std::string error_;
+    int depth_ = 0;
+    TopKey key_ = TopKey::Other;
+    bool top_is_object_ = false;
+    bool has_data_ver_ = false;
+    bool data_is_array_ = false;
+};
+
+inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// What one reading gave: the value, or the reason it stopped and the offset where.
+struct ParseOutcome {
+    Value value;
+    bool number_too_big = false;  // the library's own limit, to be read again with patches
+    std::string reason;           // empty on success
+    size_t offset = 0;
+};
+
+}  // namespace
+
+// Shared by both readers and defined once, with the strict one.
+namespace read_detail {
+
+// Line and column (both from 1; the column counts characters) of a byte offset.
+std::string position_text(std::string_view prefix);
+// What went wrong at offset, worded for the user; the byte there (none past the end) tells a
+// raw control character or a NUL from other escape trouble, and a text cut short.
+std::string describe(ReadFault fault, const std::string& handler_error,
+                     std::optional<char> at_offset, bool is_file);
+// Opens a file for either reader; throws IoError or, for a leading byte-order mark, ParseError.
+void open_refusing_bom(QFile& file, const std::string& name);
+// A reader's fault in the file at path, at a byte offset. Only a failure reads the file again,
+// for the line and column of the offset.
+[[noreturn]] void throw_fault_at(const QString& path, const std::string& reason, size_t offset);
+
+}  // namespace read_detail
+}  // namespace mde
