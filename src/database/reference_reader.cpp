@@ -26,11 +26,23 @@ constexpr unsigned READ_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kPar
 // reading is read again with READ_FLAGS, so every message and position is the library's.
 constexpr unsigned FAST_FLAGS = READ_FLAGS & ~unsigned(rapidjson::kParseValidateEncodingFlag);
 
+// Length of the NaN, Inf or Infinity that rest begins with as the library reads them, 0 for none
+// ("Inf" is read alone, but "Infi" must go on to "Infinity").
+size_t spelt_length(std::string_view rest) {
+    if (rest.starts_with("NaN")) return 3;
+    if (rest.starts_with("Infinity")) return 8;
+    if (rest.starts_with("Inf") && !rest.substr(3).starts_with('i')) return 3;
+    return 0;
+}
+
 // RapidJSON refuses a number whose value passes the double range even when it hands numbers
 // over as text: an integer of about 310 digits, or 1e400. This finds every number token (outside
 // strings) that is valid JSON and long or large enough to be one of those, and patches it out
 // of text; the caller parses the patched text and reads each such number from its own text.
-// Tokens that are not valid numbers stay as they are, so the library still words their fault.
+// NaN, Inf and Infinity count as a number's integer part, since the library reads a fraction and
+// an exponent after them as it does after digits: NaNe999 is then refused for its spelling, as
+// the strict reader refuses it. Tokens that are not valid numbers stay as they are, so the
+// library still words their fault.
 std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
     constexpr size_t LARGE = 300;  // digits, or exponent value: far below what the library takes
     std::vector<ByteStream::Patch> patches;
@@ -48,7 +60,7 @@ std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
             in_string = true;
             continue;
         }
-        if (c != '-' && (c < '0' || c > '9')) continue;
+        if (c != '-' && c != 'N' && c != 'I' && (c < '0' || c > '9')) continue;
         size_t j = i;
         auto digits = [&] {
             const size_t from = j;
@@ -56,9 +68,11 @@ std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
             return j - from;
         };
         if (text[j] == '-') ++j;
+        const size_t spelt = spelt_length(std::string_view(text).substr(j));
+        j += spelt;
         const size_t int_start = j;
-        const size_t int_digits = digits();
-        bool valid = int_digits > 0 && (int_digits == 1 || text[int_start] != '0');
+        const size_t int_digits = spelt ? 0 : digits();
+        bool valid = spelt || (int_digits > 0 && (int_digits == 1 || text[int_start] != '0'));
         if (valid && j < text.size() && text[j] == '.') {
             ++j;
             valid = digits() > 0;

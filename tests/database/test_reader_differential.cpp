@@ -132,6 +132,9 @@ TEST(StrictReader, AgreesOnEdgeCases) {
         "[1e400, 1.e5]", "[1e400, \"x\" 1]", "[1e400 1]",
         "{\"a\": 1e400, \"a\": 2, \"b\": [1e999, tru]}", "[NaN, Infinity, -Infinity]", "[-NaN]",
         "[Inf]", "[-Inf]", "[NInf]", "[Infinit]", "[Infinity.5]", "[NaN.5]", "[NaNe1]", "[Nb]",
+        // Spelt numbers with exponents past the double range (the first found by the fuzzer).
+        "NaNe+999@aNE+]", "[NaNe999]", "[-Infinitye400]", "[Infe999, 1e400]", "[NaN.5e999]",
+        "[NaNe-999]", "[NaN.e999]", "[Infinie999]",
         "[IN]", "[-]", "[-x]", "[0123]", "[1.]", "[1e]", "[1e+]", "[.5]", "[\"\\udc00\"]",
         "\"\\udc00\"", "\"\\udc00", "[\"\\udc00\\u12\"]", "{\"\\udc00\": 1}", "[\"\\ud800\"]",
         "[\"\\ud800\\u0041\"]", "[\"\\ud800\\x\"]", "[\"\\ud83d\\ude00\"]",
