@@ -61,6 +61,10 @@ std::vector<ByteStream::Patch> patch_big_numbers(std::string& text) {
             continue;
         }
         if (c != '-' && c != 'N' && c != 'I' && (c < '0' || c > '9')) continue;
+        // Only where a value may begin: a patch glued to the text before it ("5-1e400" made
+        // "50     ") would make a different text of both.
+        if (i > 0 && std::string_view(" \t\r\n[,:").find(text[i - 1]) == std::string_view::npos)
+            continue;
         size_t j = i;
         auto digits = [&] {
             const size_t from = j;

@@ -134,7 +134,8 @@ TEST(StrictReader, AgreesOnEdgeCases) {
         "[Inf]", "[-Inf]", "[NInf]", "[Infinit]", "[Infinity.5]", "[NaN.5]", "[NaNe1]", "[Nb]",
         // Spelt numbers with exponents past the double range (the first found by the fuzzer).
         "NaNe+999@aNE+]", "[NaNe999]", "[-Infinitye400]", "[Infe999, 1e400]", "[NaN.5e999]",
-        "[NaNe-999]", "[NaN.e999]", "[Infinie999]",
+        "[NaNe-999]", "[NaN.e999]", "[Infinie999]", "[1e470,49999Infe0600]", "[1e400,5-1e400]",
+        "[1e400,1e+Infe999]", "[1e400,\"a\"1e400]",
         "[IN]", "[-]", "[-x]", "[0123]", "[1.]", "[1e]", "[1e+]", "[.5]", "[\"\\udc00\"]",
         "\"\\udc00\"", "\"\\udc00", "[\"\\udc00\\u12\"]", "{\"\\udc00\": 1}", "[\"\\ud800\"]",
         "[\"\\ud800\\u0041\"]", "[\"\\ud800\\x\"]", "[\"\\ud83d\\ude00\"]",
