@@ -107,7 +107,8 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
     open(first);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string reason = open_refused(write_text(u"bad.json"_s, c.text));
+        std::string reason;
+        ASSERT_NO_FATAL_FAILURE(open_refused(write_text(u"bad.json"_s, c.text), reason));
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
         EXPECT_EQ(app->json_path, first);
         EXPECT_EQ(app->entries().size(), 1u);

@@ -34,7 +34,8 @@ protected:
     // Opens path through the dialog and checks the refusal and that nothing else moved.
     void expect_refused(const QString& bad) {
         SCOPED_TRACE(bad.toStdString());
-        const std::string reason = open_refused(bad);
+        std::string reason;
+        ASSERT_NO_FATAL_FAILURE(open_refused(bad, reason));
         // Refused by the reader itself, not by the shape check after it: the reason names the file.
         EXPECT_EQ(reason.rfind(bad.toStdString() + ": ", 0), 0u) << reason;
         EXPECT_GT(reason.size(), size_t(bad.toUtf8().size()) + 2) << "the reason is missing";

@@ -143,20 +143,17 @@ void AppTest::open(const QString& path) {
     ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
 }
 
-std::string AppTest::open_refused(const QString& path) {
+void AppTest::open_refused(const QString& path, std::string& reason) {
     dialogs.calls.clear();
     dialogs.open_answers.push_back(path);
     app->cmd_open();
     const auto errors = dialogs.errors();
-    EXPECT_EQ(errors.size(), 1u);
-    if (errors.size() != 1) return {};
+    ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
     const QString prefix = QStringLiteral("JSONの読み込みに失敗しました。\n");
-    EXPECT_TRUE(errors[0].text.startsWith(prefix)) << errors[0].text.toStdString();
-    if (!errors[0].text.startsWith(prefix)) return {};
-    const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
+    ASSERT_TRUE(errors[0].text.startsWith(prefix)) << errors[0].text.toStdString();
+    reason = errors[0].text.mid(prefix.size()).toStdString();
     EXPECT_TRUE(log_has("[ERROR] open failed: " + reason));
-    return reason;
 }
 
 std::vector<QString> AppTest::rows() const {

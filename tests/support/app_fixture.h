@@ -80,8 +80,8 @@ protected:
     // Opens the file through the dialog and waits for the first row's selection.
     void open(const QString& path);
     // Opens path through the dialog where it must be refused: one error dialog with the load
-    // failure's text, and its log line. The reason after the text; empty where that went wrong.
-    std::string open_refused(const QString& path);
+    // failure's text (a fatal failure otherwise), and its log line. reason: what follows the text.
+    void open_refused(const QString& path, std::string& reason);
     std::vector<QString> rows() const;
     // Selects a row as a click would (the selection event included).
     void click_row(int row);
