@@ -11,7 +11,7 @@
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
-#include "database/reference_reader.h"
+#include "reference/reference_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 
 #include "database/json_reader.h"
 #include "database/json_writer.h"
-#include "database/reference_reader.h"
+#include "reference/reference_reader.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "database/detail/read_handlers.h"
+#include "database/detail/strict_reader.h"
 #include "database/document.h"
 #include "database/errors.h"
 #include "database/json_value.h"
-#include "database/read_handlers.h"
-#include "database/strict_reader.h"
 
 namespace mde {
 
@@ -110,7 +110,7 @@ private:
     QFile& file_;
 };
 
-// One reading of in into handler; the outcome as the RapidJSON path words it.
+// One reading of in into handler; the outcome as the reference reader words it too.
 template <typename Handler>
 ParseOutcome run_strict(ReadBuffer& in, Handler& handler, bool is_file) {
     StrictReader<Handler> reader(in, handler);
@@ -128,7 +128,7 @@ Value strict_parse_into(std::string_view text, Arena& arena) {
         throw ParseError("the text begins with a byte-order mark (BOM), which is not allowed");
     MemorySource source(text);
     ReadBuffer in(source);
-    Builder builder(arena, nullptr);
+    Builder builder(arena);
     ParseOutcome out = run_strict(in, builder, false);
     if (!out.reason.empty())
         throw ParseError(out.reason + " at " + position_text(text.substr(0, out.offset)));
@@ -175,7 +175,7 @@ ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_du
     auto arena = std::make_shared<Arena>();
     Value top;
     read_file_strictly(path, [&](ReadBuffer& in) {
-        Builder builder(*arena, nullptr, &collect);
+        Builder builder(*arena, &collect);
         ParseOutcome out = run_strict(in, builder, true);
         if (out.reason.empty()) top = builder.take_root();
         return out;
@@ -193,7 +193,7 @@ Document read_json(const QString& path) {
 void verify_json_file(const QString& path) {
     bool shape_ok = false;
     read_file_strictly(path, [&](ReadBuffer& in) {
-        Validator validator(nullptr);
+        Validator validator;
         ParseOutcome out = run_strict(in, validator, true);
         shape_ok = validator.shape_ok();
         return out;

@@ -13,7 +13,7 @@
 #include "database/document.h"
 #include "database/json_reader.h"
 #include "database/json_writer.h"
-#include "database/reference_reader.h"
+#include "reference/reference_reader.h"
 #include "support/files.h"
 #include "support/outcomes.h"
 

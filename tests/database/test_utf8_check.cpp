@@ -10,7 +10,7 @@
 #include "database/errors.h"
 #include "database/json_reader.h"
 #include "database/json_writer.h"
-#include "database/reference_reader.h"
+#include "reference/reference_reader.h"
 #include "support/files.h"
 #include "support/outcomes.h"
 #include "text/utf8.h"

@@ -198,9 +198,9 @@ inline const char* whitespace_run_end(const char* s) {
 
 }  // namespace strict_detail
 
-// Runs one reading of the whole input into handler, which has RapidJSON's SAX member functions
-// (Null, Bool, RawNumber, String, Key, StartObject, EndObject, StartArray, EndArray; any false
-// stops the reading with ReadFault::Handler).
+// Runs one reading of the whole input into handler, which has the SAX member functions RapidJSON
+// named (Null, Bool, RawNumber, String, Key, StartObject, EndObject, StartArray, EndArray; any
+// false stops the reading with ReadFault::Handler) and no base class.
 template <typename Handler>
 class StrictReader {
 public:

@@ -1,5 +1,5 @@
 // The first reader, on RapidJSON's SAX parser, kept as the reference the strict reader is
-// compared with (tests and the differential fuzzer); the program itself reads strictly.
+// compared with by the tests and fuzzers; the program itself has only the strict reader.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
-// What both JSON readers share: the handlers they feed (the value builder, the verification
-// read's validator, numbers classified and texts checked), the byte stream RapidJSON reads
-// through, and the wording and place of a fault. Only the database's own readers include it.
+// What the strict reader and the tests' reference reader share: the handlers they feed (the
+// value builder and the verification read's validator, numbers classified), and the wording and
+// place of a fault. Internal: only the readers include it.
 #pragma once
 
 #include <QFile>
@@ -19,119 +19,12 @@
 #include <vector>
 
 #include "database/arena.h"
+#include "database/detail/strict_reader.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
-#include "database/strict_reader.h"
-#include "text/utf8.h"
-
-#define RAPIDJSON_HAS_STDSTRING 1
-#include <rapidjson/reader.h>
 
 // Internal linkage on purpose: each reader's file has its own copy, and the compiler may fold
 // the reader's steps into their only callers, as it did when both readers shared one file.
-namespace mde {
-namespace {
-
-// A byte source for RapidJSON: either a memory block or a file read in large pieces, so a big
-// database never sits in memory twice (once as bytes, once as values).
-class ByteStream {
-public:
-    using Ch = char;
-
-    explicit ByteStream(std::string_view bytes)
-        : cur_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-    explicit ByteStream(QFile* file) : file_(file), buffer_(new char[BUFFER_SIZE]) {
-        cur_ = end_ = buffer_.get();
-        refill();
-    }
-
-    Ch Peek() {
-        if (cur_ == end_ && !refill()) return '\0';
-        return *cur_;
-    }
-    Ch Take() {
-        if (cur_ == end_ && !refill()) return '\0';
-        return *cur_++;
-    }
-    size_t Tell() const { return consumed_before_ + size_t(cur_ - begin_of_block()); }
-
-    // The white space between tokens (most of a song table's bytes are indentation), skipped
-    // in the buffer without a refill check per byte.
-    void skip_whitespace() {
-        do {
-            while (cur_ != end_ &&
-                   (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t'))
-                ++cur_;
-        } while (cur_ == end_ && refill());
-    }
-
-    // Numbers the library cannot take stand in this text as "0" padded with spaces to the
-    // same length (so every offset, line and column stays the same); their own text is kept
-    // here, in order, and handed back for the "0" read at each place.
-    struct Patch {
-        size_t offset;
-        std::string text;
-    };
-    void set_patches(const std::vector<Patch>* patches) { patches_ = patches; }
-    std::string_view number_text(const char* str, size_t len) {
-        if (patches_ && next_patch_ < patches_->size() && len == 1 &&
-            (*patches_)[next_patch_].offset + 1 == Tell())
-            return (*patches_)[next_patch_++].text;
-        return {str, len};
-    }
-    bool at_end() { return cur_ == end_ && !refill(); }
-    bool is_file() const { return file_ != nullptr || patched_file_; }
-    // A file's bytes read again into memory (the patched second reading) still name a file.
-    void mark_as_file() { patched_file_ = true; }
-    bool read_failed() const { return read_failed_; }
-    // Read with FAST_FLAGS: the handlers check texts for well-formed UTF-8 themselves.
-    bool handlers_check_utf8() const { return handlers_check_utf8_; }
-    void set_handlers_check_utf8(bool on) { handlers_check_utf8_ = on; }
-
-    // Unused: the reader never writes in place.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) {}
-    void Flush() {}
-    size_t PutEnd(Ch*) { return 0; }
-
-private:
-    static constexpr qint64 BUFFER_SIZE = 1 << 18;
-
-    const char* begin_of_block() const { return file_ ? buffer_.get() : block_start_; }
-
-    bool refill() {
-        if (!file_) return false;
-        consumed_before_ += size_t(end_ - buffer_.get());
-        const qint64 n = file_->read(buffer_.get(), BUFFER_SIZE);
-        if (n < 0) read_failed_ = true;
-        cur_ = buffer_.get();
-        end_ = cur_ + (n > 0 ? n : 0);
-        return n > 0;
-    }
-
-    QFile* file_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
-    const char* cur_ = nullptr;
-    const char* end_ = nullptr;
-    const char* block_start_ = cur_;
-    size_t consumed_before_ = 0;
-    bool read_failed_ = false;
-    const std::vector<Patch>* patches_ = nullptr;
-    size_t next_patch_ = 0;
-    bool patched_file_ = false;
-    bool handlers_check_utf8_ = false;
-};
-
-}  // namespace
-}  // namespace mde
-
-namespace rapidjson {
-template <>
-inline void SkipWhitespace(mde::ByteStream& is) {
-    is.skip_whitespace();
-}
-}  // namespace rapidjson
-
 namespace mde {
 namespace {
 
@@ -144,7 +37,7 @@ Value integer_value(std::string_view text, Arena& arena) {
     return Value::borrowed_bigint(arena.copy_text(text), text.size());
 }
 
-// Classifies RapidJSON's raw number text and turns it into a value.
+// Classifies a number's raw text, as the readers hand it over, and turns it into a value.
 bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::string& error) {
     const std::string_view text(str, len);
     // Most numbers of a song table are plain integers: one pass over the digits says so.
@@ -247,60 +140,22 @@ inline bool same_text(std::string_view a, std::string_view b) {
     return true;
 }
 
-// RapidJSON hands a lone surrogate escape over encoded; the strict reader refuses it itself.
-bool has_surrogate(const char* s, size_t len) {
-    // Valid UTF-8 input cannot hold one; only a \udc00-style escape can produce ED A0..BF.
-    // Most texts are short: a plain loop costs less there than a library call.
-    if (len < 32) {
-        for (size_t i = 0; i + 1 < len; ++i)
-            if (s[i] == '\xED' && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
-        return false;
-    }
-    const void* p = s;
-    const char* end = s + len;
-    while ((p = std::memchr(p, '\xED', size_t(end - static_cast<const char*>(p))))) {
-        const char* c = static_cast<const char*>(p);
-        if (c + 1 < end && static_cast<unsigned char>(c[1]) >= 0xA0) return true;
-        p = c + 1;
-    }
-    return false;
-}
-
-// The handlers' checks of a text: well-formed UTF-8 when the library leaves that to them, and
-// no lone surrogate from a \u escape (the library lets those through).
-bool check_text(const char* str, size_t len, ReadFault lone_surrogate, bool check_utf8,
-                std::string& error) {
-    if (check_utf8 && !is_utf8(str, len)) {
-        error = "invalid UTF-8";  // worded again by the strict reading
-        return false;
-    }
-    if (has_surrogate(str, len)) {
-        error = fault_reason(lone_surrogate);
-        return false;
-    }
-    return true;
-}
-
 // Builds the value tree with an explicit stack: deep input costs heap, never call depth. The
 // members of open containers wait in two shared stacks; a closed container's run is moved into
 // the arena in one piece, so every array and object is contiguous and allocated once.
-class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+class Builder {
 public:
-    // stream: the RapidJSON reader's, for the numbers it cannot take; none for the strict reader.
-    Builder(Arena& arena, ByteStream* stream, const DuplicateKeyHandler* on_duplicate_key = nullptr)
-        : arena_(arena), stream_(stream), on_duplicate_key_(on_duplicate_key) {}
+    explicit Builder(Arena& arena, const DuplicateKeyHandler* on_duplicate_key = nullptr)
+        : arena_(arena), on_duplicate_key_(on_duplicate_key) {}
 
     bool Null() { return add(Value()); }
     bool Bool(bool b) { return add(Value(b)); }
-    bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
+    bool RawNumber(const char* str, std::uint32_t len, bool) {
         Value v;
-        const std::string_view text =
-            stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
-        if (!number_value(text.data(), text.size(), arena_, v, error_)) return false;
+        if (!number_value(str, len, arena_, v, error_)) return false;
         return add(std::move(v));
     }
-    bool String(const char* str, rapidjson::SizeType len, bool) {
-        if (stream_ && !text_ok(str, len, ReadFault::LoneSurrogateInString)) return false;
+    bool String(const char* str, std::uint32_t len, bool) {
         return add(Value::borrowed_string(arena_.copy_text(std::string_view(str, len)), len));
     }
     bool StartObject() {
@@ -308,7 +163,7 @@ public:
         stack_.push_back(Frame{true, members_.size(), mde::Key(), {}, {}});
         return true;
     }
-    bool Key(const char* str, rapidjson::SizeType len, bool) {
+    bool Key(const char* str, std::uint32_t len, bool) {
         Frame& f = stack_.back();
         const std::string_view text(str, len);
         // Entries repeat the same keys in the same order: the key seen at this place last time
@@ -319,7 +174,6 @@ public:
             f.pending_key = hint.key;
             return true;
         }
-        if (stream_ && !text_ok(str, len, ReadFault::LoneSurrogateInKey)) return false;
         try {
             hint.key = mde::Key(text);
         } catch (const std::length_error& e) {
@@ -330,7 +184,7 @@ public:
         f.pending_key = hint.key;
         return true;
     }
-    bool EndObject(rapidjson::SizeType) {
+    bool EndObject(std::uint32_t) {
         const size_t start = stack_.back().start;
         const size_t n = members_.size() - start;
         Object::Member* run = arena_.allocate_array<Object::Member>(n);
@@ -346,7 +200,7 @@ public:
         stack_.push_back(Frame{false, values_.size(), mde::Key(), {}, {}});
         return true;
     }
-    bool EndArray(rapidjson::SizeType) {
+    bool EndArray(std::uint32_t) {
         const size_t start = stack_.back().start;
         const size_t n = values_.size() - start;
         Value* run = arena_.allocate_array<Value>(n);
@@ -377,10 +231,6 @@ private:
     static constexpr size_t INDEX_FROM = 128;
     static constexpr size_t HINT_DEPTHS = 8;
     static constexpr size_t HINT_MEMBERS = 64;
-
-    bool text_ok(const char* str, size_t len, ReadFault lone_surrogate) {
-        return check_text(str, len, lone_surrogate, stream_->handlers_check_utf8(), error_);
-    }
 
     bool enter() {
         if (stack_.size() >= size_t(MAX_JSON_DEPTH)) {
@@ -452,7 +302,6 @@ private:
     }
 
     Arena& arena_;
-    ByteStream* stream_;
     const DuplicateKeyHandler* on_duplicate_key_;
     std::vector<Frame> stack_;
     std::vector<Value> values_;
@@ -468,35 +317,23 @@ private:
 
 // The verification read's handler: every rule the builder applies to the text, and the
 // database's shape, with nothing kept.
-class Validator : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Validator> {
+class Validator {
 public:
-    explicit Validator(ByteStream* stream) : stream_(stream) {}
-
     bool Null() { return value(false); }
     bool Bool(bool) { return value(false); }
-    bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
+    bool RawNumber(const char* str, std::uint32_t len, bool) {
         Value v;
-        const std::string_view text =
-            stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
-        if (!number_value(text.data(), text.size(), scratch_, v, error_)) return false;
+        if (!number_value(str, len, scratch_, v, error_)) return false;
         return value(false);
     }
-    bool String(const char* str, rapidjson::SizeType len, bool) {
-        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInString,
-                                   stream_->handlers_check_utf8(), error_))
-            return false;
-        return value(false);
-    }
+    bool String(const char*, std::uint32_t, bool) { return value(false); }
     bool StartObject() {
         if (!enter()) return false;
         if (depth_ == 0) top_is_object_ = true;
         ++depth_;
         return true;
     }
-    bool Key(const char* str, rapidjson::SizeType len, bool) {
-        if (stream_ && !check_text(str, len, ReadFault::LoneSurrogateInKey,
-                                   stream_->handlers_check_utf8(), error_))
-            return false;
+    bool Key(const char* str, std::uint32_t len, bool) {
         if (depth_ == 1) {
             key_ = std::string_view(str, len) == "data"       ? TopKey::Data
                    : std::string_view(str, len) == "data_ver" ? TopKey::DataVer
@@ -504,7 +341,7 @@ public:
         }
         return true;
     }
-    bool EndObject(rapidjson::SizeType) {
+    bool EndObject(std::uint32_t) {
         --depth_;
         return value(false);
     }
@@ -513,7 +350,7 @@ public:
         ++depth_;
         return true;
     }
-    bool EndArray(rapidjson::SizeType) {
+    bool EndArray(std::uint32_t) {
         --depth_;
         return value(true);
     }
@@ -540,7 +377,6 @@ private:
         return true;
     }
 
-    ByteStream* stream_;
     Arena scratch_;  // only a big integer's text lands here
     std::string error_;
     int depth_ = 0;
@@ -555,8 +391,7 @@ inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 // What one reading gave: the value, or the reason it stopped and the offset where.
 struct ParseOutcome {
     Value value;
-    bool number_too_big = false;  // the library's own limit, to be read again with patches
-    std::string reason;           // empty on success
+    std::string reason;  // empty on success
     size_t offset = 0;
 };
 

@@ -1,22 +1,26 @@
 // The first reader, on RapidJSON's SAX parser, kept as the reference the strict reader is
 // compared with: numbers past the library's range patched out and read from their own text, a
 // fast reading that leaves the UTF-8 check to the handlers, refusals read again by the library.
-#include "database/reference_reader.h"
+#include "reference/reference_reader.h"
 
 #include <QFile>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "database/detail/read_handlers.h"
 #include "database/document.h"
 #include "database/errors.h"
-#include "database/read_handlers.h"
+#include "reference/byte_stream.h"
+#include "text/utf8.h"
 
 namespace mde {
 namespace {
 
 using namespace read_detail;
+using reference::ByteStream;
 
 constexpr unsigned READ_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
                                 rapidjson::kParseNumbersAsStringsFlag |
@@ -142,18 +146,92 @@ ReadFault fault_of(rapidjson::ParseErrorCode code) {
     }
 }
 
+// What one reading gave; a stop at the library's own limit on numbers is read again with the
+// large numbers patched out.
+struct Outcome : ParseOutcome {
+    bool number_too_big = false;
+};
+
+// RapidJSON hands a lone surrogate escape over encoded; the strict reader refuses it itself.
+bool has_surrogate(const char* s, size_t len) {
+    // Valid UTF-8 input cannot hold one; only a \udc00-style escape can produce ED A0..BF.
+    // Most texts are short: a plain loop costs less there than a library call.
+    if (len < 32) {
+        for (size_t i = 0; i + 1 < len; ++i)
+            if (s[i] == '\xED' && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return true;
+        return false;
+    }
+    const void* p = s;
+    const char* end = s + len;
+    while ((p = std::memchr(p, '\xED', size_t(end - static_cast<const char*>(p))))) {
+        const char* c = static_cast<const char*>(p);
+        if (c + 1 < end && static_cast<unsigned char>(c[1]) >= 0xA0) return true;
+        p = c + 1;
+    }
+    return false;
+}
+
+// What the library leaves to its handlers, done before the shared handler (the strict reader
+// feeds it directly) sees a value: a number the library cannot take is handed over as its own
+// text, each finished text is checked for well-formed UTF-8 where the reading leaves that to the
+// handlers, and a lone surrogate from a \u escape (the library lets those through) is refused.
+template <typename Shared>
+class LibraryHandler
+    : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, LibraryHandler<Shared>> {
+public:
+    LibraryHandler(Shared& shared, ByteStream& stream) : shared_(shared), stream_(stream) {}
+
+    bool Null() { return shared_.Null(); }
+    bool Bool(bool b) { return shared_.Bool(b); }
+    bool RawNumber(const char* str, rapidjson::SizeType len, bool copy) {
+        const std::string_view text = stream_.number_text(str, len);
+        return shared_.RawNumber(text.data(), rapidjson::SizeType(text.size()), copy);
+    }
+    bool String(const char* str, rapidjson::SizeType len, bool copy) {
+        return text_ok(str, len, ReadFault::LoneSurrogateInString) &&
+               shared_.String(str, len, copy);
+    }
+    bool StartObject() { return shared_.StartObject(); }
+    bool Key(const char* str, rapidjson::SizeType len, bool copy) {
+        return text_ok(str, len, ReadFault::LoneSurrogateInKey) && shared_.Key(str, len, copy);
+    }
+    bool EndObject(rapidjson::SizeType members) { return shared_.EndObject(members); }
+    bool StartArray() { return shared_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return shared_.EndArray(elements); }
+
+    const std::string& error() const { return error_.empty() ? shared_.error() : error_; }
+
+private:
+    bool text_ok(const char* str, size_t len, ReadFault lone_surrogate) {
+        if (stream_.handlers_check_utf8() && !is_utf8(str, len)) {
+            error_ = "invalid UTF-8";  // worded again by the strict reading
+            return false;
+        }
+        if (has_surrogate(str, len)) {
+            error_ = fault_reason(lone_surrogate);
+            return false;
+        }
+        return true;
+    }
+
+    Shared& shared_;
+    ByteStream& stream_;
+    std::string error_;
+};
+
 template <typename Handler>
-ParseOutcome run_reader(ByteStream& stream, Handler& handler,
-                        const std::function<std::optional<char>(size_t)>& byte_at) {
-    ParseOutcome out;
+Outcome run_reader(ByteStream& stream, Handler& handler,
+                   const std::function<std::optional<char>(size_t)>& byte_at) {
+    Outcome out;
+    LibraryHandler<Handler> library_handler(handler, stream);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = stream.handlers_check_utf8()
-                                              ? reader.Parse<FAST_FLAGS>(stream, handler)
-                                              : reader.Parse<READ_FLAGS>(stream, handler);
+                                              ? reader.Parse<FAST_FLAGS>(stream, library_handler)
+                                              : reader.Parse<READ_FLAGS>(stream, library_handler);
     if (result.IsError()) {
         out.offset = result.Offset();
         out.number_too_big = result.Code() == rapidjson::kParseErrorNumberTooBig;
-        out.reason = describe(fault_of(result.Code()), handler.error(), byte_at(out.offset),
+        out.reason = describe(fault_of(result.Code()), library_handler.error(), byte_at(out.offset),
                               stream.is_file());
         return out;
     }
@@ -166,11 +244,11 @@ ParseOutcome run_reader(ByteStream& stream, Handler& handler,
     return out;
 }
 
-ParseOutcome build_value(ByteStream& stream, Arena& arena,
-                         const std::function<std::optional<char>(size_t)>& byte_at,
-                         const DuplicateKeyHandler* on_duplicate_key = nullptr) {
-    Builder builder(arena, &stream, on_duplicate_key);
-    ParseOutcome out = run_reader(stream, builder, byte_at);
+Outcome build_value(ByteStream& stream, Arena& arena,
+                    const std::function<std::optional<char>(size_t)>& byte_at,
+                    const DuplicateKeyHandler* on_duplicate_key = nullptr) {
+    Builder builder(arena, on_duplicate_key);
+    Outcome out = run_reader(stream, builder, byte_at);
     if (out.reason.empty()) out.value = builder.take_root();
     return out;
 }
@@ -186,7 +264,7 @@ Value parse_into(std::string_view text, Arena& arena, bool strict = false) {
     };
     ByteStream stream(text);
     stream.set_handlers_check_utf8(!strict);
-    ParseOutcome out = build_value(stream, arena, byte_at);
+    Outcome out = build_value(stream, arena, byte_at);
     if (!strict && !out.reason.empty() && !out.number_too_big) {
         ByteStream again(text);
         out = build_value(again, arena, byte_at);
@@ -206,7 +284,7 @@ Value parse_into(std::string_view text, Arena& arena, bool strict = false) {
 // Streams the file at path through run(stream, byte_at); throws IoError or ParseError naming
 // the file when it cannot be read or run reports a fault.
 template <typename Run>
-ParseOutcome read_file(const QString& path, Run run) {
+Outcome read_file(const QString& path, Run run) {
     QFile file(path);
     const std::string name = path.toStdString();
     open_refusing_bom(file, name);
@@ -217,7 +295,7 @@ ParseOutcome read_file(const QString& path, Run run) {
             return c;
         return std::nullopt;
     };
-    ParseOutcome out;
+    Outcome out;
     {
         ByteStream stream(&file);
         stream.set_handlers_check_utf8(true);
@@ -280,7 +358,7 @@ ParsedJson reference::read_json_value(const QString& path,
             repeated.emplace_back(where, std::string(key));
         };
     std::shared_ptr<Arena> arena;
-    ParseOutcome out = read_file(path, [&](ByteStream& stream, const ByteAt& byte_at) {
+    Outcome out = read_file(path, [&](ByteStream& stream, const ByteAt& byte_at) {
         arena = std::make_shared<Arena>();  // a second reading starts afresh
         repeated.clear();
         return build_value(stream, *arena, byte_at, &collect);
@@ -292,8 +370,8 @@ ParsedJson reference::read_json_value(const QString& path,
 void reference::verify_json_file(const QString& path) {
     bool shape_ok = false;
     read_file(path, [&](ByteStream& stream, const ByteAt& byte_at) {
-        Validator validator(&stream);
-        ParseOutcome out = run_reader(stream, validator, byte_at);
+        Validator validator;
+        Outcome out = run_reader(stream, validator, byte_at);
         shape_ok = validator.shape_ok();
         return out;
     });

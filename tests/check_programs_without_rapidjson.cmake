@@ -1,0 +1,23 @@
+# Fails for a source of the programs (under src/) that includes a RapidJSON header: RapidJSON is
+# the tests' reference reader, and the programs are built without it.
+#   cmake -DSOURCE_DIR=<source tree> -P this file
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<dir> -P ${CMAKE_SCRIPT_MODE_FILE}")
+endif()
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h")
+if(NOT files)
+  message(FATAL_ERROR "no C++ files found under ${SOURCE_DIR}/src")
+endif()
+set(including "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]rapidjson/")
+  if(includes)
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+    list(APPEND including "${name}")
+  endif()
+endforeach()
+if(including)
+  list(JOIN including "\n  " names)
+  message(FATAL_ERROR "RapidJSON is included by the programs' sources (move it to tests/reference/):\n  ${names}")
+endif()
