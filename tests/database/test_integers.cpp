@@ -3,7 +3,9 @@
 
 #include <QString>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <ostream>
 
 #include "database/errors.h"
 #include "database/json_value.h"
@@ -19,6 +21,27 @@ struct TextCase {
     const char16_t* text;
     std::optional<std::int64_t> expected;
 };
+
+// A case as its text and result, which also names its test (by default its bytes would, with
+// the text's pointer, and change from build to build): printable ASCII as it is, every other
+// UTF-16 unit as \uXXXX.
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << '"';
+    for (const char16_t* unit = c.text; *unit; ++unit) {
+        if (*unit > 0x20 && *unit < 0x7F && *unit != '"' && *unit != '\\') {
+            *os << char(*unit);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", unsigned(*unit));
+            *os << escaped;
+        }
+    }
+    *os << "\" -> ";
+    if (c.expected)
+        *os << *c.expected;
+    else
+        *os << "none";
+}
 
 class ParseIntText : public ::testing::TestWithParam<TextCase> {};
 
