@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/document.h"
 #include "log/log.h"
+#include "support/file_faults.h"
 #include "support/files.h"
 #include "support/song_tables.h"
 #include "support/tool_run.h"
@@ -96,6 +99,20 @@ TEST(Format, InPlaceRefusalLeavesTheFile) {
     EXPECT_NE(r.err.find("music-data: missing_key.json: entry 2 lacks the key 'afp_flag'"),
               std::string::npos)
         << r.err;
+    EXPECT_EQ(read_bytes(path), before);
+}
+
+// A save sure to fail is refused before its backup, with the reason: no copy per attempt.
+TEST(Format, InPlaceRefusedBeforeItsBackupWhenTheFileMayNotBeWritten) {
+    const QString path = fixture("messy.json");
+    const std::string before = read_bytes(path);
+    const mde::test::Immutable locked(path);
+    if (!locked.ok()) GTEST_SKIP() << "the immutable flag cannot be set here";
+    const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("--in-place"), path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "music-data: messy.json: Existing file is not writable: " +
+                         std::string(std::strerror(EPERM)) + "\n");
+    EXPECT_TRUE(backups().isEmpty());
     EXPECT_EQ(read_bytes(path), before);
 }
 
