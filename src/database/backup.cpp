@@ -59,7 +59,11 @@ public:
     std::optional<QString> apply_to(QFileDevice& copy) const {
 #ifdef Q_OS_UNIX
         // To the nanosecond, where QFileDevice::setFileTime would cut to milliseconds.
+#ifdef Q_OS_DARWIN
+        const timespec times[2] = {st_.st_atimespec, st_.st_mtimespec};
+#else
         const timespec times[2] = {st_.st_atim, st_.st_mtim};
+#endif
         if (!valid_ || futimens(copy.handle(), times) != 0 ||
             fchmod(copy.handle(), st_.st_mode & 0777) != 0)
             return QString::fromLocal8Bit(std::strerror(valid_ ? errno : EBADF));
