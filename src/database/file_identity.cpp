@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -174,6 +175,11 @@ void sync_folder_of(const QString& path) {
 InPlaceRewrite::InPlaceRewrite(const QString& path, qint64 size) : path_(path) {
     check_replaceable(path);
 #ifdef Q_OS_UNIX
+    // A file size limit is not seen by the reservation below: it would stop the rewrite part way.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(size) > limit.rlim_cur)
+        io_failure(path + QStringLiteral(": ") + system_reason(EFBIG));
     // Opened without truncation (QFile's write-only mode would truncate at once).
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) io_failure(path + QStringLiteral(": ") + system_reason(errno));

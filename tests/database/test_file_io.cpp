@@ -276,6 +276,31 @@ TEST_F(FileIo, AFileWithOtherHardLinksIsRewrittenInPlace) {
     }
 }
 
+#ifdef MDE_HAVE_FILE_SIZE_LIMIT
+// The rewrite in place is refused before its first byte when the new bytes would not fit: the
+// file and its other names keep the old ones.
+TEST_F(FileIo, AnInPlaceRewriteThatWouldNotFitLeavesTheFile) {
+    const QString other = dir.filePath(u"other name.json"_s);
+    write_bytes(path, "old bytes");
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"write_json", [&] { write_json(path, Value(32), std::vector<Value>(40, one_song()[0])); }},
+        {"write_file_atomically", [&] { write_file_atomically(path, std::string(4000, 'x')); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        std::string message;
+        {
+            test::FileSizeLimit limit(1024);
+            message = message_of<IoError>(write);
+        }
+        EXPECT_EQ(message, path.toStdString() + ": " + std::strerror(EFBIG));
+        EXPECT_EQ(read_bytes(path), "old bytes");
+        EXPECT_EQ(read_bytes(other), "old bytes");
+    }
+}
+#endif
+
 // A save that cannot succeed is refused before anything is written, naming what refuses it:
 // the file, or the folder in which its new version would be made.
 TEST_F(FileIo, CheckReplaceableNamesWhatRefusesTheSave) {
