@@ -53,6 +53,7 @@ void check_serializable(const Document& doc) {
 
 void save_as_editor(const QString& path, Document& doc) {
     try {
+        check_replaceable(path);
         if (QFileInfo::exists(path)) backup_json(path);
         write_json(path, doc.data_ver, doc.entries);
     } catch (const FormatError&) {

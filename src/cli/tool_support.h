@@ -36,8 +36,8 @@ Document load_document(ParsedJson top);
 // with its position. Throws Refusal.
 void check_serializable(const Document& doc);
 
-// Save as the editor's Save does it: a backup when the file exists (logged), the canonical
-// file, the verification read.
+// Save as the editor's Save does it: the refusal of a save sure to fail (check_replaceable), a
+// backup when the file exists (logged), the canonical file, the verification read.
 void save_as_editor(const QString& path, Document& doc);
 
 // Writes bytes to standard output in binary; throws Refusal when they cannot be written.

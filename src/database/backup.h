@@ -10,11 +10,14 @@ namespace mde {
 inline const QString LOG_BACKUP_CREATED = QStringLiteral("[INFO] backup created: ");
 inline const QString LOG_BACKUP_FAILED = QStringLiteral("[ERROR] backup failed: ");
 
-// "music_data_backup_" + yyyyMMdd_HHmmss + ".json" in path's directory.
-QString backup_path_for(const QString& path, const QDateTime& when);
+// "music_data_backup_" + yyyyMMdd_HHmmss + ".json" in path's directory; from number 2 on,
+// "_" + number comes before ".json" (the names used when the earlier ones are taken).
+QString backup_path_for(const QString& path, const QDateTime& when, int number = 1);
 
-// Copies the file with its times and permission bits, logs the result; never throws. Returns
-// the backup's path, or an empty string when it failed.
+// Copies the file with its times (to the nanosecond where the system keeps them) and
+// permission bits to the first free of the names above, logs the result; never throws.
+// Nothing that already holds a name (a file, a link) is written or replaced. Returns the
+// backup's path, or an empty string when it failed.
 QString backup_json(const QString& path);
 // The same with the time that names the backup given (tests pin it to one second).
 QString backup_json(const QString& path, const QDateTime& when);

@@ -72,6 +72,7 @@ void App::cmd_save() {
     }
     try {
         const WaitCursor busy;
+        check_replaceable(json_path);
         if (QFileInfo::exists(json_path)) backup_json(json_path);
         write_json(json_path, data_ver, entries());
         song_table_.clear_dirty();

@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/document.h"
 #include "log/log.h"
+#include "support/file_faults.h"
 #include "support/files.h"
 #include "support/song_tables.h"
 #include "support/tool_run.h"
@@ -98,6 +103,69 @@ TEST(Format, InPlaceRefusalLeavesTheFile) {
         << r.err;
     EXPECT_EQ(read_bytes(path), before);
 }
+
+// A save sure to fail is refused before its backup, naming the file or the folder that refuses
+// it: no copy per attempt.
+TEST(Format, InPlaceRefusedBeforeItsBackupWhenItCannotSucceed) {
+    const QString path = fixture("messy.json");
+    const std::string before = read_bytes(path);
+    const struct {
+        QString locked;
+        std::string reason;
+    } cases[] = {
+        {path, "messy.json: Existing file is not writable: "},
+        {QDir::currentPath(), "cannot create a file in " +
+                                  QDir::toNativeSeparators(QDir::currentPath()).toStdString() +
+                                  ": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const mde::test::Immutable locked(c.locked);
+        if (!locked.ok()) GTEST_SKIP() << "the immutable flag cannot be set here";
+        const ToolRun r = run_tool({QStringLiteral("format"), QStringLiteral("--in-place"), path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "music-data: " +
+                             std::string(c.reason.starts_with("messy") ? "" : "messy.json: ") +
+                             c.reason + std::strerror(EPERM) + "\n");
+        EXPECT_TRUE(backups().isEmpty());
+        EXPECT_EQ(read_bytes(path), before);
+    }
+}
+
+#ifdef Q_OS_LINUX
+// After the rename the folder is flushed, so that the new name survives a power loss: seen in
+// the system calls of a save.
+TEST(Format, InPlaceFlushesTheFolderAfterTheRename) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "needs strace";
+    const QString path = fixture("messy.json");
+    QProcess p;
+    p.start(strace, {QStringLiteral("-o"), QStringLiteral("calls.txt"), QStringLiteral("-e"),
+                     QStringLiteral("trace=rename,renameat,renameat2,openat,fsync"),
+                     QStringLiteral(MDE_MUSIC_DATA), QStringLiteral("format"),
+                     QStringLiteral("--in-place"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0 ||
+        !QFile::exists(QStringLiteral("calls.txt")))
+        GTEST_SKIP() << "strace cannot trace here: " << p.readAllStandardError().toStdString();
+    QStringList calls =
+        QString::fromStdString(read_bytes(QStringLiteral("calls.txt"))).split(u'\n');
+    for (QString& call : calls) call = call.simplified();  // strace pads short calls
+    const QRegularExpression renamed(QStringLiteral("^rename.*\"messy\\.json\"\\) = 0$"));
+    const QString folder =
+        QStringLiteral("openat(AT_FDCWD, \"%1\", O_RDONLY|O_CLOEXEC|O_DIRECTORY) = ")
+            .arg(QDir::currentPath());
+    qsizetype at = calls.indexOf(renamed);
+    ASSERT_GE(at, 0) << read_bytes(QStringLiteral("calls.txt"));
+    QString opened;
+    for (++at; at < calls.size() && opened.isEmpty(); ++at)
+        if (calls[at].startsWith(folder)) opened = calls[at].mid(folder.size());
+    ASSERT_FALSE(opened.isEmpty()) << "the folder is not opened after the rename";
+    bool flushed = false;
+    for (; at < calls.size(); ++at)
+        flushed = flushed || calls[at] == QStringLiteral("fsync(%1) = 0").arg(opened);
+    EXPECT_TRUE(flushed) << read_bytes(QStringLiteral("calls.txt"));
+}
+#endif
 
 // A table of several megabytes leaves in many pieces; together they are the bytes Save writes.
 TEST(Format, ALargeTableIsPrintedAsSaveWritesIt) {

@@ -6,12 +6,21 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "database/backup.h"
+#include "support/file_faults.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/log_capture.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace mde {
 
@@ -42,6 +51,13 @@ TEST(BackupPathFor, NamesTheCopyAfterTheLocalTimeInTheDatabasesDirectory) {
         EXPECT_EQ(backup_path_for(c.path, WHEN), c.expected) << c.path.toStdString();
     EXPECT_EQ(backup_path_for(u"/d/a.json"_s, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))),
               u"/d/music_data_backup_19991231_235958.json"_s);
+    // The names after a taken one, as the log numbers app_2.log, app_3.log, ...
+    EXPECT_EQ(backup_path_for(u"/d/a.json"_s, WHEN, 1),
+              u"/d/music_data_backup_20240305_070809.json"_s);
+    EXPECT_EQ(backup_path_for(u"/d/a.json"_s, WHEN, 2),
+              u"/d/music_data_backup_20240305_070809_2.json"_s);
+    EXPECT_EQ(backup_path_for(u"x.json"_s, WHEN, 13),
+              u"music_data_backup_20240305_070809_13.json"_s);
 }
 
 class Backup : public ::testing::Test {
@@ -52,7 +68,7 @@ protected:
     }
     QStringList backups() const {
         return QDir(dir.path())
-            .entryList({u"music_data_backup_*"_s}, QDir::AllEntries | QDir::Hidden);
+            .entryList({u"music_data_backup_*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
     QTemporaryDir dir;
     QString db;
@@ -100,17 +116,104 @@ TEST_F(Backup, CopiesFilesOfAnySizeWhole) {
     }
 }
 
-TEST_F(Backup, TwoWithinOneSecondLeaveOneCopyOfTheContentBeforeTheSecond) {
+// Each save keeps the content before it: the second backup of a second takes the next name.
+TEST_F(Backup, TwoWithinOneSecondKeepBothCopies) {
     write_bytes(db, "first");
-    ASSERT_FALSE(backup_json(db, WHEN).isEmpty());
+    const QString first = backup_json(db, WHEN);
+    ASSERT_EQ(first, dir.filePath(u"music_data_backup_20240305_070809.json"_s));
     write_bytes(db, "second");
     fs::permissions(db.toStdString(), fs::perms::owner_read | fs::perms::owner_write);
+    const QString second = backup_json(db, WHEN);
+    ASSERT_EQ(second, dir.filePath(u"music_data_backup_20240305_070809_2.json"_s));
+    EXPECT_EQ(backups(), (QStringList{u"music_data_backup_20240305_070809.json"_s,
+                                      u"music_data_backup_20240305_070809_2.json"_s}));
+    EXPECT_EQ(read_bytes(first), "first");
+    EXPECT_EQ(read_bytes(second), "second");
+    EXPECT_EQ(mode_of(second), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(log.messages,
+              (std::vector<std::string>{"[INFO] backup created: " + first.toStdString(),
+                                        "[INFO] backup created: " + second.toStdString()}));
+}
+
+// Whatever holds a name (a file, a folder, a link, even one to nowhere) is passed over and left
+// as it was; the log names the file used.
+TEST_F(Backup, TakenNamesArePassedOverAndLeftAsTheyWere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links are shortcuts there";
+#else
+    const QString outside = dir.filePath(u"outside.txt"_s);
+    const QString nowhere = dir.filePath(u"nowhere.txt"_s);
+    struct Case {
+        const char* name;
+        std::function<void(const QString& at)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a file", [](const QString& at) { write_bytes(at, "an older backup"); }},
+        {"a folder", [](const QString& at) { ASSERT_TRUE(QDir().mkdir(at)); }},
+        {"a link to a file", [&](const QString& at) { ASSERT_TRUE(QFile::link(outside, at)); }},
+        {"a link to nowhere", [&](const QString& at) { ASSERT_TRUE(QFile::link(nowhere, at)); }},
+    };
+    write_bytes(db, "the table");
+    for (const Case& first : cases) {
+        for (const Case& second : cases) {
+            SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+            for (const QString& name : backups()) {
+                QFile::remove(dir.filePath(name));
+                QDir().rmdir(dir.filePath(name));
+            }
+            write_bytes(outside, "not to be written");
+            log.messages.clear();
+            const QString base = backup_path_for(db, WHEN);
+            const QString next = backup_path_for(db, WHEN, 2);
+            first.plant(base);
+            second.plant(next);
+            const auto state = [&](const QString& at) {
+                const QFileInfo info(at);
+                return std::to_string(info.isSymLink()) + std::to_string(info.isDir()) +
+                       info.symLinkTarget().toStdString() + read_bytes(at);
+            };
+            const std::string base_before = state(base), next_before = state(next);
+
+            const QString made = backup_json(db, WHEN);
+            const QString expected = backup_path_for(db, WHEN, 3);
+            EXPECT_EQ(made, expected);
+            EXPECT_EQ(read_bytes(made), "the table");
+            EXPECT_FALSE(QFileInfo(made).isSymLink());
+            EXPECT_EQ(log.messages,
+                      std::vector<std::string>{"[INFO] backup created: " + expected.toStdString()});
+            EXPECT_EQ(state(base), base_before);
+            EXPECT_EQ(state(next), next_before);
+            EXPECT_EQ(read_bytes(outside), "not to be written");
+            EXPECT_FALSE(QFileInfo::exists(nowhere));
+            EXPECT_EQ(backups().size(), 3);
+        }
+    }
+#endif
+}
+
+// The one name a planted link would make root write through: its target keeps its bytes,
+// owner and mode, and the copy goes to the next name.
+TEST_F(Backup, ALinkPlantedAtTheNameKeepsItsTargetUnchanged) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links are shortcuts there";
+#else
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString victim = elsewhere.filePath(u"victim.conf"_s);
+    write_bytes(victim, "precious");
+    fs::permissions(victim.toStdString(), fs::perms::owner_read | fs::perms::owner_write);
+    write_bytes(db, "the table");
+    ASSERT_TRUE(QFile::link(victim, backup_path_for(db, WHEN)));
+
     const QString made = backup_json(db, WHEN);
-    ASSERT_FALSE(made.isEmpty());
-    EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
-    EXPECT_EQ(read_bytes(made), "second");
-    EXPECT_EQ(mode_of(made), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(log.messages.size(), 2u);
+    EXPECT_EQ(made, backup_path_for(db, WHEN, 2));
+    EXPECT_EQ(read_bytes(made), "the table");
+    EXPECT_EQ(read_bytes(victim), "precious");
+    EXPECT_EQ(mode_of(victim), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(QFileInfo(backup_path_for(db, WHEN)).isSymLink());
+    EXPECT_EQ(log.messages,
+              std::vector<std::string>{"[INFO] backup created: " + made.toStdString()});
+#endif
 }
 
 TEST_F(Backup, UsesTheCurrentLocalTime) {
@@ -128,21 +231,47 @@ TEST_F(Backup, UsesTheCurrentLocalTime) {
     EXPECT_EQ(read_bytes(made), "x");
 }
 
+// A folder that takes no new file: the failure is logged naming the backup, nothing is thrown,
+// and no copy or temporary file is left.
 TEST_F(Backup, AFailureIsLoggedNamingTheFileAndNotThrown) {
+#ifndef MDE_HAVE_FILE_FAULTS
+    GTEST_SKIP() << "needs the immutable flag";
+#else
     write_bytes(db, "content");
-    const QString target = backup_path_for(db, WHEN);
-    ASSERT_TRUE(QDir().mkdir(target));
-
+    const test::Immutable locked(dir.path());
+    if (!locked.ok()) GTEST_SKIP() << "the file system or this user cannot set the immutable flag";
     QString made = u"unset"_s;
     EXPECT_NO_THROW(made = backup_json(db, WHEN));
     EXPECT_TRUE(made.isEmpty());
-    ASSERT_EQ(log.messages.size(), 1u);
-    const std::string prefix = "[ERROR] backup failed: " + target.toStdString() + ": ";
-    EXPECT_EQ(log.messages[0].substr(0, prefix.size()), prefix);
-    EXPECT_GT(log.messages[0].size(), prefix.size());
-    EXPECT_TRUE(QFileInfo(target).isDir());
-    EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
+    EXPECT_EQ(log.messages, std::vector<std::string>{"[ERROR] backup failed: " +
+                                                     backup_path_for(db, WHEN).toStdString() +
+                                                     ": " + std::strerror(EPERM)});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"songs.json"_s});
     EXPECT_EQ(read_bytes(db), "content");
+#endif
+}
+
+// Access and modification times to the nanosecond, where QFileDevice would keep milliseconds.
+TEST_F(Backup, KeepsTheTimesToTheNanosecond) {
+#ifndef MDE_HAVE_FILE_FAULTS
+    GTEST_SKIP() << "nanosecond times are set through utimensat";
+#else
+    write_bytes(db, "content");
+    const timespec times[2] = {{1600000000, 123456789}, {1500000000, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(db).constData(), times, 0), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(db).constData(), &st), 0);
+    if (st.st_mtim.tv_nsec != times[1].tv_nsec)
+        GTEST_SKIP() << "the file system keeps no nanoseconds";
+    const QString made = backup_json(db, WHEN);
+    ASSERT_FALSE(made.isEmpty());
+    ASSERT_EQ(stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(st.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(st.st_atim.tv_nsec, times[0].tv_nsec);
+#endif
 }
 
 TEST_F(Backup, AFailedWriteKeepsTheEarlierCopyOfThatSecond) {
@@ -158,7 +287,9 @@ TEST_F(Backup, AFailedWriteKeepsTheEarlierCopyOfThatSecond) {
         EXPECT_TRUE(backup_json(db, WHEN).isEmpty());
     }
     ASSERT_EQ(log.messages.size(), 2u);
-    const std::string prefix = "[ERROR] backup failed: " + made.toStdString() + ": ";
+    // The earlier copy holds the first name: the failed one was the next, and left nothing.
+    const std::string prefix =
+        "[ERROR] backup failed: " + backup_path_for(db, WHEN, 2).toStdString() + ": ";
     EXPECT_EQ(log.messages[1].substr(0, prefix.size()), prefix);
     EXPECT_EQ(read_bytes(made), "earlier");
     EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});

@@ -4,15 +4,25 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
+#include "database/backup.h"
 #include "database/document.h"
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
 #include "database/key_table.h"
 #include "log/log.h"
+#include "support/file_faults.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
 #include "text/text.h"
@@ -129,6 +139,224 @@ std::vector<Value> one_song() {
     e.set("comment", Value("unknown key"));
     return {Value(std::move(e))};
 }
+
+#ifdef MDE_HAVE_FILE_FAULTS
+struct stat stat_of(const QString& path) {
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        ADD_FAILURE() << "no " << path.toStdString();
+    return st;
+}
+
+// The two ways a file is replaced: the table, and any other whole file (the settings).
+struct Writer {
+    const char* name;
+    std::function<void(const QString&)> write;
+    std::string bytes;  // what it writes
+};
+std::vector<Writer> writers() {
+    return {{"write_json", [](const QString& p) { write_json(p, Value(32), one_song()); },
+             serialize_document(Value(32), one_song(), LINE_ENDING)},
+            {"write_file_atomically", [](const QString& p) { write_file_atomically(p, "new"); },
+             "new"}};
+}
+
+TEST_F(FileIo, RootKeepsTheOwnerAndGroupOfAnotherUsersFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        write_bytes(path, "old");
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), 12345, 23456), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
+        w.write(path);
+        const struct stat st = stat_of(path);
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 23456u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(read_bytes(path), w.bytes);
+        EXPECT_EQ(files(), QStringList{u"music_data.json"_s});
+    }
+}
+
+// A user saving a file of someone else's that it may write (through the group): the group
+// stays where the user belongs to it; the owner becomes the user, who made the new file.
+TEST_F(FileIo, AUserKeepsAGroupItBelongsTo) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user is only at hand for root (numeric ids)";
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    struct Case {
+        unsigned file_gid, kept_gid;
+    };
+    for (const Case c : {Case{23456, 23456}, Case{34567, test::UNUSED_GID}}) {
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(std::string(w.name) + " group " + std::to_string(c.file_gid));
+            write_bytes(path, "old");
+            ASSERT_EQ(chown(QFile::encodeName(path).constData(), 0, c.file_gid), 0);
+            ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0666), 0);
+            EXPECT_EQ(
+                test::run_as(test::UNUSED_UID, {test::UNUSED_GID, 23456}, [&] { w.write(path); }),
+                "");
+            const struct stat st = stat_of(path);
+            EXPECT_EQ(st.st_uid, test::UNUSED_UID);
+            EXPECT_EQ(st.st_gid, c.kept_gid);
+            EXPECT_EQ(st.st_mode & 07777, 0666u);
+            EXPECT_EQ(read_bytes(path), w.bytes);
+        }
+    }
+}
+
+std::string attribute(const QString& path, const char* name) {
+    std::string value(256, '\0');
+    const ssize_t n =
+        getxattr(QFile::encodeName(path).constData(), name, value.data(), value.size());
+    return n < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : value.substr(0, size_t(n));
+}
+
+// An access ACL: owner rw, user 12345 r, group r, mask r, others nothing (the kernel's form).
+std::string acl_with_a_named_user() {
+    std::string acl;
+    const auto put32 = [&](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        put32(id);
+    };
+    put32(2);
+    entry(0x01, 6, uint32_t(-1));
+    entry(0x02, 4, 12345);
+    entry(0x04, 4, uint32_t(-1));
+    entry(0x10, 4, uint32_t(-1));
+    entry(0x20, 0, uint32_t(-1));
+    return acl;
+}
+
+TEST_F(FileIo, KeepsExtendedAttributesAndAcls) {
+    const QByteArray native = QFile::encodeName(path);
+    const std::string acl = acl_with_a_named_user();
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        write_bytes(path, "old");
+        if (setxattr(native.constData(), "user.origin", "catalogue", 9, 0) != 0)
+            GTEST_SKIP() << "the file system refuses user attributes: " << std::strerror(errno);
+        const bool has_acl =
+            setxattr(native.constData(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+        w.write(path);
+        EXPECT_EQ(attribute(path, "user.origin"), "catalogue");
+        if (has_acl) {
+            EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl);
+            EXPECT_EQ(stat_of(path).st_mode & 0777, 0640u);
+        }
+        EXPECT_EQ(read_bytes(path), w.bytes);
+        QFile::remove(path);
+    }
+}
+
+// Every name of the file sees the new bytes; the backup taken before holds the old ones.
+TEST_F(FileIo, AFileWithOtherHardLinksIsRewrittenInPlace) {
+    const QString other = dir.filePath(u"other name.json"_s);
+    for (const Writer& w : writers()) {
+        for (const std::string& old : {std::string("old"), std::string(100000, 'o')}) {
+            SCOPED_TRACE(std::string(w.name) + " over " + std::to_string(old.size()) + " bytes");
+            QFile::remove(path);
+            QFile::remove(other);
+            write_bytes(path, old);
+            ASSERT_EQ(
+                link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+            const ino_t inode = stat_of(path).st_ino;
+            const QString backup = backup_json(path);
+            ASSERT_FALSE(backup.isEmpty());
+            w.write(path);
+            EXPECT_EQ(read_bytes(path), w.bytes);
+            EXPECT_EQ(read_bytes(other), w.bytes);
+            EXPECT_EQ(read_bytes(backup), old);
+            EXPECT_EQ(stat_of(path).st_ino, inode);
+            EXPECT_EQ(stat_of(path).st_nlink, 2u);
+            QFile::remove(backup);
+            EXPECT_EQ(files(), (QStringList{u"music_data.json"_s, u"other name.json"_s}));
+        }
+    }
+}
+
+#ifdef MDE_HAVE_FILE_SIZE_LIMIT
+// The rewrite in place is refused before its first byte when the new bytes would not fit: the
+// file and its other names keep the old ones.
+TEST_F(FileIo, AnInPlaceRewriteThatWouldNotFitLeavesTheFile) {
+    const QString other = dir.filePath(u"other name.json"_s);
+    write_bytes(path, "old bytes");
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"write_json", [&] { write_json(path, Value(32), std::vector<Value>(40, one_song()[0])); }},
+        {"write_file_atomically", [&] { write_file_atomically(path, std::string(4000, 'x')); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        std::string message;
+        {
+            test::FileSizeLimit limit(1024);
+            message = message_of<IoError>(write);
+        }
+        EXPECT_EQ(message, path.toStdString() + ": " + std::strerror(EFBIG));
+        EXPECT_EQ(read_bytes(path), "old bytes");
+        EXPECT_EQ(read_bytes(other), "old bytes");
+    }
+}
+#endif
+
+// A save that cannot succeed is refused before anything is written, naming what refuses it:
+// the file, or the folder in which its new version would be made.
+TEST_F(FileIo, CheckReplaceableNamesWhatRefusesTheSave) {
+    const std::string folder_refuses = "cannot create a file in " + dir.path().toStdString() + ": ";
+    const std::string file_refuses = path.toStdString() + ": Existing file is not writable: ";
+    write_bytes(path, "old");
+    const auto outcome = [&] {
+        std::string check = "(nothing thrown)";
+        try {
+            check_replaceable(path);
+        } catch (const IoError& e) {
+            check = e.what();
+        }
+        // The writers make the same check, so the message is the same without it.
+        for (const Writer& w : writers()) {
+            const std::string written = message_of<IoError>([&] { w.write(path); });
+            if (check != "(nothing thrown)") {
+                EXPECT_EQ(written, check) << w.name;
+            }
+        }
+        return check;
+    };
+    {
+        const test::Immutable locked(path);
+        if (!locked.ok()) GTEST_SKIP() << "the immutable flag cannot be set here";
+        EXPECT_EQ(outcome(), file_refuses + std::strerror(EPERM));
+    }
+    {
+        const test::Immutable locked(dir.path());
+        ASSERT_TRUE(locked.ok());
+        EXPECT_EQ(outcome(), folder_refuses + std::strerror(EPERM));
+    }
+    EXPECT_EQ(read_bytes(path), "old");
+    EXPECT_EQ(files(), QStringList{u"music_data.json"_s});
+    if (geteuid() != 0) return;
+    // As a user without the rights (numeric ids, created nowhere).
+    const auto as_user = [&] {
+        return test::run_as(test::UNUSED_UID, {test::UNUSED_GID}, [&] { check_replaceable(path); });
+    };
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0666), 0);
+    EXPECT_EQ(as_user(), folder_refuses + std::strerror(EACCES));
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
+    EXPECT_EQ(as_user(), file_refuses + std::strerror(EACCES));
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0666), 0);
+    EXPECT_EQ(as_user(), "");
+}
+
+TEST_F(FileIo, CheckReplaceableLeavesOtherFaultsToTheWrite) {
+    const QString in_place_of_dir = dir.filePath(u"a_dir"_s);
+    ASSERT_TRUE(QDir().mkdir(in_place_of_dir));
+    for (const QString& p : {path, in_place_of_dir, dir.filePath(u"missing/x.json"_s)})
+        EXPECT_NO_THROW(check_replaceable(p)) << p.toStdString();
+}
+#endif
 
 TEST_F(FileIo, WriteJsonWritesTheCanonicalBytesAndKeepsPermissions) {
     write_bytes(path, "{}");

@@ -25,6 +25,7 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "log/log.h"
+#include "support/file_faults.h"
 #include "support/files.h"
 #include "support/song_tables.h"
 #include "text/text.h"
@@ -190,14 +191,16 @@ TEST_F(SaveFaults, FullDiskDuringTheWholeSave) {
     EXPECT_EQ(folder(dir.path()),
               (QStringList{u"music_data.json"_s, u"music_data_backup_20240305_070809.json"_s}));
 
-    // No room even for the backup: its failure is logged, the write fails, the earlier backup
-    // of that second stays as it was.
+    // No room even for the backup: its failure is logged (under the next name, as the earlier
+    // backup of that second holds the first), the write fails, the earlier backup stays as it
+    // was and no half copy is left.
     ASSERT_TRUE(QFile::remove(backup));
     write_bytes(backup, "earlier backup");
     out = run_with_file_size_limit(rlim_t(before.size() / 2), save);
     ASSERT_TRUE(out.threw);
     EXPECT_EQ(out.message, path.toStdString() + ": " + std::strerror(EFBIG));
-    EXPECT_EQ(out.log, std::vector<std::string>{"[ERROR] backup failed: " + backup.toStdString() +
+    EXPECT_EQ(out.log, std::vector<std::string>{"[ERROR] backup failed: " +
+                                                backup_path_for(path, when, 2).toStdString() +
                                                 ": " + std::strerror(EFBIG)});
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_EQ(read_bytes(backup), "earlier backup");
@@ -261,19 +264,26 @@ TEST_F(SaveFaults, BackupFailuresReachAppLogAndTheSaveGoesOn) {
     const QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9));
     const QString taken = backup_path_for(path, when);
     ASSERT_TRUE(QDir().mkdir(taken));
+    // A folder that takes no new file, whoever asks.
+    const QString locked_folder = dir.filePath(u"locked"_s);
+    ASSERT_TRUE(QDir().mkdir(locked_folder));
+    const QString locked_database = locked_folder + u"/music_data.json"_s;
+    write_bytes(locked_database, "old");
+    const test::Immutable locked(locked_folder);
     struct Case {
         const char* name;
         QString database;
         QString named_in_reason;
     };
     const std::vector<Case> cases = {
-        {"the backup's name is taken by a directory", path, taken},
+        {"the folder takes no new file", locked_database, backup_path_for(locked_database, when)},
         {"the database is a directory", dir.path(), dir.path()},
         {"the database vanished", dir.filePath(u"vanished.json"_s),
          dir.filePath(u"vanished.json"_s)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.database == locked_database && !locked.ok()) continue;  // no immutable flag here
         QFile::remove(LOG_FILE);
         QString made = u"unset"_s;
         EXPECT_NO_THROW(made = backup_json(c.database, when));

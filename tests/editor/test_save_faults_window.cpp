@@ -15,6 +15,7 @@
 #include "database/json_value.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
+#include "support/file_faults.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
 #include "text/text.h"
@@ -137,12 +138,18 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
 }
 #endif
 
-// The backup cannot be made (its name is taken by a directory, whatever second the save
-// lands in): the failure is logged and the save goes on.
+#ifdef MDE_HAVE_FILE_SIZE_LIMIT
+// The backup cannot be made (a taken name is passed over, so the disk is what refuses it: no
+// room for a copy of the old file, room for the new one of a single song): the failure is
+// logged and the save goes on.
 TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int s = -1; s <= 10; ++s) ASSERT_TRUE(QDir().mkdir(backup_path_for(path, now.addSecs(s))));
-    app->cmd_save();
+    std::vector<Value> one_song;
+    one_song.push_back(song(1000, "一曲だけ"));
+    app->song_table().replace_all(std::move(one_song));
+    {
+        FileSizeLimit limit(rlim_t(old_bytes.size() - 1));
+        app->cmd_save();
+    }
     EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_EQ(read_bytes(path), serialize_document(app->data_ver, app->entries(), LINE_ENDING));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
@@ -155,6 +162,36 @@ TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
     EXPECT_TRUE(saved != lines.end() && saved > failed);
     EXPECT_EQ(read_bytes(folder + u'/' + EARLIER_BACKUP), "earlier backup");
     EXPECT_TRUE(app->_dirty_flags().empty());
+    EXPECT_EQ(snapshot(folder).size(), 2u) << "no half backup or temporary file is left";
+}
+#endif
+
+// A save sure to fail is refused before its backup, naming what refuses it: a refused attempt
+// leaves no new copy.
+TEST_F(SaveFaultsWindow, ARefusedSaveMakesNoBackup) {
+    struct Case {
+        const char* name;
+        QString locked;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"the file may not be written", path,
+         path.toStdString() + ": Existing file is not writable: " + std::strerror(EPERM)},
+        {"the folder takes no new file", folder,
+         "cannot create a file in " + folder.toStdString() + ": " + std::strerror(EPERM)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.calls.clear();
+        const auto before = snapshot(folder);
+        const Immutable locked(c.locked);
+        if (!locked.ok()) GTEST_SKIP() << "the immutable flag cannot be set here";
+        EXPECT_EQ(failed_save(), c.reason);
+        EXPECT_EQ(snapshot(folder), before);
+        for (const std::string& line : log_lines())
+            EXPECT_NE(line.rfind("[INFO] backup created: ", 0), 0u)
+                << "a backup for a refused save";
+    }
 }
 
 // Where permissions bind (not for root), a read-only folder refuses the new file.
@@ -170,7 +207,8 @@ TEST_F(SaveFaultsWindow, ReadOnlyFolder) {
     const auto before = snapshot(folder);
     const std::string reason = failed_save();
     QFile::setPermissions(folder, open);
-    EXPECT_EQ(reason.rfind(path.toStdString() + ": ", 0), 0u) << reason;
+    EXPECT_EQ(reason,
+              "cannot create a file in " + folder.toStdString() + ": " + std::strerror(EACCES));
     EXPECT_EQ(snapshot(folder), before);
 }
 

@@ -1,0 +1,225 @@
+// What a rewritten file keeps of the one it replaces, and the checks before a save writes.
+#include "database/file_identity.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/document.h"
+#include "database/errors.h"
+#include "database/write_all.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
+
+namespace mde {
+namespace {
+
+[[noreturn]] void io_failure(const QString& text) { throw IoError(text.toStdString()); }
+
+QString system_reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+#ifdef Q_OS_UNIX
+// For the steps that are done where permitted: their refusal is the answer, not a failure.
+void best_effort(int /*result*/) {}
+#endif
+
+// Whether this process may write the file or create files in the folder; the system's reason
+// when not.
+bool writable(const QString& path, QString& reason) {
+#ifdef Q_OS_UNIX
+    // The effective ids decide what open() allows; a read-only mount or an immutable file
+    // refuses even root.
+    if (faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    reason = system_reason(errno);
+    return false;
+#else
+    // Windows tells only the read-only attribute of a file; a folder's rights show in the save.
+    if (QFileInfo(path).isDir() || QFileInfo(path).isWritable()) return true;
+    reason = system_reason(EACCES);
+    return false;
+#endif
+}
+
+#ifdef Q_OS_LINUX
+// The names of a file's extended attributes (path followed, or the open file when path is
+// empty), NUL-separated as the system lists them.
+std::vector<char> attribute_names(const QByteArray& path, int fd) {
+    std::vector<char> names;
+    for (int tries = 0; tries < 3; ++tries) {
+        const ssize_t size =
+            path.isEmpty() ? flistxattr(fd, nullptr, 0) : listxattr(path.constData(), nullptr, 0);
+        if (size <= 0) return {};
+        names.resize(size_t(size));
+        const ssize_t got = path.isEmpty()
+                                ? flistxattr(fd, names.data(), names.size())
+                                : listxattr(path.constData(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(size_t(got));
+            return names;
+        }
+        if (errno != ERANGE) return {};  // ERANGE: one was added in between; ask again
+    }
+    return {};
+}
+
+bool listed(const std::vector<char>& names, const char* name) {
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1)
+        if (std::strcmp(names.data() + at, name) == 0) return true;
+    return false;
+}
+
+// Every attribute of the old file onto the new one, and none the new one got from its folder
+// (a default ACL) that the old one lacked. On Linux the POSIX ACLs are the attributes
+// system.posix_acl_access and system.posix_acl_default. Those this user may not set
+// (security.*, trusted.*) stay as the system made them.
+void copy_attributes(const QByteArray& from, int to) {
+    const std::vector<char> old_names = attribute_names(from, -1);
+    const std::vector<char> new_names = attribute_names({}, to);
+    for (size_t at = 0; at < new_names.size(); at += std::strlen(new_names.data() + at) + 1) {
+        const char* name = new_names.data() + at;
+        if (!listed(old_names, name)) best_effort(fremovexattr(to, name));
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < old_names.size(); at += std::strlen(old_names.data() + at) + 1) {
+        const char* name = old_names.data() + at;
+        const ssize_t size = getxattr(from.constData(), name, nullptr, 0);
+        if (size < 0) continue;
+        value.resize(size_t(size));
+        const ssize_t got = getxattr(from.constData(), name, value.data(), value.size());
+        if (got < 0) continue;
+        best_effort(fsetxattr(to, name, value.data(), size_t(got), 0));
+    }
+}
+#endif
+
+}  // namespace
+
+QString final_target(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 128; --depth > 0 && info.isSymLink();) info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
+void check_replaceable(const QString& path) {
+    const QFileInfo target(final_target(path));
+    QString reason;
+    // A directory in the file's place is named by the write itself.
+    if (target.exists() && !target.isDir() && !writable(target.filePath(), reason))
+        io_failure(path + QStringLiteral(": Existing file is not writable: ") + reason);
+    // The new file is made beside the old one, and so is the backup.
+    const QFileInfo folder(target.absolutePath());
+    if (folder.isDir() && !writable(folder.filePath(), reason))
+        io_failure(QStringLiteral("cannot create a file in ") +
+                   QDir::toNativeSeparators(folder.filePath()) + QStringLiteral(": ") + reason);
+}
+
+void take_identity(QFileDevice& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    struct stat old {};
+    struct stat now {};
+    const int fd = file.handle();
+    if (::stat(native.constData(), &old) != 0 || !S_ISREG(old.st_mode) || fstat(fd, &now) != 0)
+        return;
+    // Root may give back both; another user may keep the group when it belongs to it (the new
+    // file's owner is then this user, as it must be).
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0)
+        best_effort(fchown(fd, uid_t(-1), old.st_gid));
+#ifdef Q_OS_LINUX
+    copy_attributes(native, fd);
+#endif
+    // Last: a change of owner clears the set-id bits, and an ACL rewrites the group's bits.
+    best_effort(fchmod(fd, old.st_mode & 07777));
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(path);
+#endif
+}
+
+bool has_other_links(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_nlink > 1;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+void sync_folder_of(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    best_effort(fsync(fd));
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+InPlaceRewrite::InPlaceRewrite(const QString& path, qint64 size) : path_(path) {
+    check_replaceable(path);
+#ifdef Q_OS_UNIX
+    // A file size limit is not seen by the reservation below: it would stop the rewrite part way.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(size) > limit.rlim_cur)
+        io_failure(path + QStringLiteral(": ") + system_reason(EFBIG));
+    // Opened without truncation (QFile's write-only mode would truncate at once).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) io_failure(path + QStringLiteral(": ") + system_reason(errno));
+#ifdef Q_OS_LINUX
+    // Blocks for the new size, the file's length unchanged until the bytes are there. Where the
+    // file system cannot reserve, the rewrite goes on as an ordinary write.
+    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+        const int error = errno;
+        ::close(fd);
+        io_failure(path + QStringLiteral(": ") + system_reason(error));
+    }
+#else
+    Q_UNUSED(size);
+#endif
+    if (!file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        io_failure(path + QStringLiteral(": ") + file_.errorString());
+    }
+#else
+    Q_UNUSED(size);
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        io_failure(path + QStringLiteral(": ") + file_.errorString());
+#endif
+}
+
+void InPlaceRewrite::write(std::string_view bytes) {
+    if (!write_all(file_, bytes.data(), qint64(bytes.size())))
+        io_failure(path_ + QStringLiteral(": ") + file_.errorString());
+    written_ += qint64(bytes.size());
+}
+
+void InPlaceRewrite::finish() {
+    if (!file_.resize(written_)) io_failure(path_ + QStringLiteral(": ") + file_.errorString());
+#ifdef Q_OS_UNIX
+    if (fsync(file_.handle()) != 0) io_failure(path_ + QStringLiteral(": ") + system_reason(errno));
+#endif
+    file_.close();
+}
+
+}  // namespace mde
