@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/tool_support.h"
 #include "database/document.h"
+#include "database/document_session.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
@@ -126,21 +127,16 @@ int cmd_check(const QStringList& args) {
     const QString path = parser.positionalArguments().front();
     return run_on_file(path, [&] {
         std::vector<std::string> duplicate_keys;
-        ParsedJson top =
-            read_json_value(path, [&](const std::vector<std::string>& where, std::string_view key) {
-                duplicate_keys.push_back("warning: " + object_place(where) + " names the key " +
-                                         json_quote(key) +
-                                         " twice; the later value is kept at the first place");
-            });
-        std::vector<std::string> extras;
-        if (top.value.is_object())
-            for (const auto& [key, value] : std::as_const(top.value).as_object())
-                if (key.view() != "data_ver" && key.view() != "data") extras.push_back(key.str());
-        Document doc = load_document(std::move(top));
-        check_serializable(doc);
-        std::string report = "songs: " + std::to_string(doc.entries.size()) + "\n";
-        report += "next free song_id: " + std::to_string(suggest_next_id(doc.entries)) + "\n";
-        for (const auto& [id, where] : duplicate_ids(doc.entries)) {
+        DocumentSession doc;
+        open_table(doc, path, [&](const std::vector<std::string>& where, std::string_view key) {
+            duplicate_keys.push_back("warning: " + object_place(where) + " names the key " +
+                                     json_quote(key) +
+                                     " twice; the later value is kept at the first place");
+        });
+        check_serializable(doc.entries());
+        std::string report = "songs: " + std::to_string(doc.entries().size()) + "\n";
+        report += "next free song_id: " + std::to_string(suggest_next_id(doc.entries())) + "\n";
+        for (const auto& [id, where] : duplicate_ids(doc.entries())) {
             report += "duplicate song_id: " + std::to_string(id) + " (entries ";
             for (size_t k = 0; k < where.size(); ++k) {
                 if (k) report += ", ";
@@ -148,7 +144,8 @@ int cmd_check(const QStringList& args) {
             }
             report += ")\n";
         }
-        const std::vector<std::string> warnings = save_changes(extras, duplicate_keys, doc.entries);
+        const std::vector<std::string> warnings =
+            save_changes(doc.dropped_members(), duplicate_keys, doc.entries());
         for (const std::string& line : warnings) report += line + "\n";
         write_stdout(report);
         if (warnings.empty() || !parser.isSet(strict)) return EXIT_OK;

@@ -11,6 +11,7 @@
 
 #include "database/arena.h"
 #include "database/errors.h"
+#include "database/file_stamp.h"
 #include "database/json_value.h"
 
 namespace mde {
@@ -57,8 +58,9 @@ void write_document(const Value& data_ver, const std::vector<Value>& entries,
                     std::string_view line_ending, const ChunkSink& sink);
 
 // The verification read after a save: the file streamed through the reader's checks and the
-// document's shape, without building the document; throws like read_json.
-void verify_json_file(const QString& path);
+// document's shape, without building the document; throws like read_json. Returns the stamp of
+// the bytes it read.
+FileStamp verify_json_file(const QString& path);
 
 // Writes the document canonically with the platform's line ending, replacing the file as a
 // whole (a failure leaves the previous file as it was; its permission bits are kept).

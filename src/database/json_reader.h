@@ -10,6 +10,7 @@
 
 #include "database/arena.h"
 #include "database/errors.h"
+#include "database/file_stamp.h"
 #include "database/json_value.h"
 
 namespace mde {
@@ -39,7 +40,9 @@ struct ParsedJson {
 };
 
 // Reads the JSON text of the file at path without looking at its shape; throws IoError or
-// ParseError (the message names the file).
-ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {});
+// ParseError (the message names the file). stamp, when given, receives the stamp of the bytes
+// read (hashed as they stream by).
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {},
+                           FileStamp* stamp = nullptr);
 
 }  // namespace mde

@@ -82,9 +82,9 @@ TEST(Format, InPlaceBacksUpThenRewrites) {
     const QStringList made = backups();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(read_bytes(made.front()), before);
-    // The log line goes to standard error.
-    EXPECT_EQ(r.err.rfind("[INFO] backup created: ", 0), 0u) << r.err;
-    EXPECT_TRUE(QString::fromStdString(r.err).endsWith(made.front() + u'\n')) << r.err;
+    // The log lines go to standard error, the saved line as add prints it.
+    EXPECT_EQ(r.err, "[INFO] backup created: " + made.front().toStdString() +
+                         "\n[INFO] saved: messy.json\n");
     EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));
 }
 
