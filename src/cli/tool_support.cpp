@@ -29,8 +29,9 @@ int fail(const QString& path, std::string_view reason) {
 std::string position(size_t index) { return "entry " + std::to_string(index + 1); }
 
 void open_table(DocumentSession& session, const QString& path,
-                const DuplicateKeyHandler& on_duplicate_key) {
-    session.open(path, TOOL_REFUSAL_TEXTS, on_duplicate_key);
+                const DuplicateKeyHandler& on_duplicate_key,
+                const NumberTextHandler& on_number_text) {
+    session.open(path, TOOL_REFUSAL_TEXTS, on_duplicate_key, on_number_text);
 }
 
 void open_table_to_write(DocumentSession& session, const QString& path) {

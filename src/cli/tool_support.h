@@ -34,7 +34,8 @@ std::string position(size_t index);
 // Opens the table into the session as the editor's Load accepts it (every entry an object whose
 // song_id converts), the refusal in the tool's words.
 void open_table(DocumentSession& session, const QString& path,
-                const DuplicateKeyHandler& on_duplicate_key = {});
+                const DuplicateKeyHandler& on_duplicate_key = {},
+                const NumberTextHandler& on_number_text = {});
 
 // Opens the table for a read-modify-write: the lock beside it is taken first and held until the
 // session ends, so a second writer waits or fails naming this one.

@@ -85,7 +85,8 @@ public:
     // (worded by texts), before anything changes: on failure the session stays as it was. The
     // dirty marks are kept (they are per song number). Throws IoError, ParseError, FormatError.
     void open(const QString& path, const EntryRefusalTexts& texts,
-              const DuplicateKeyHandler& on_duplicate_key = {});
+              const DuplicateKeyHandler& on_duplicate_key = {},
+              const NumberTextHandler& on_number_text = {});
     // True when the file at path() no longer holds what was read or last written (another
     // program changed, replaced or removed it); false while nothing is known.
     bool changed_on_disk() const;

@@ -177,7 +177,7 @@ Document parse_document(std::string_view text) {
 }
 
 ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key,
-                           FileStamp* stamp) {
+                           FileStamp* stamp, const NumberTextHandler& on_number_text) {
     // The repeated keys are told once the whole file has been read: a file refused further on
     // tells none, as before.
     std::vector<std::pair<std::vector<std::string>, std::string>> repeated;
@@ -186,15 +186,28 @@ ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_du
         collect = [&](const std::vector<std::string>& where, std::string_view key) {
             repeated.emplace_back(where, std::string(key));
         };
+    struct NumberText {
+        std::vector<std::string> where;
+        std::string text;
+        double read_as;
+    };
+    std::vector<NumberText> numbers;
+    NumberTextHandler collect_number;
+    if (on_number_text)
+        collect_number = [&](const std::vector<std::string>& where, std::string_view text,
+                             double read_as) {
+            numbers.push_back({where, std::string(text), read_as});
+        };
     auto arena = std::make_shared<Arena>();
     Value top;
     const FileStamp read = read_file_strictly(path, [&](ReadBuffer& in) {
-        Builder builder(*arena, nullptr, &collect);
+        Builder builder(*arena, nullptr, &collect, &collect_number);
         ParseOutcome out = run_strict(in, builder, true);
         if (out.reason.empty()) top = builder.take_root();
         return out;
     });
     for (const auto& [where, key] : repeated) on_duplicate_key(where, key);
+    for (const NumberText& n : numbers) on_number_text(n.where, n.text, n.read_as);
     if (stamp) *stamp = read;
     return ParsedJson{std::move(arena), std::move(top)};
 }

@@ -287,8 +287,12 @@ bool check_text(const char* str, size_t len, ReadFault lone_surrogate, bool chec
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
     // stream: the RapidJSON reader's, for the numbers it cannot take; none for the strict reader.
-    Builder(Arena& arena, ByteStream* stream, const DuplicateKeyHandler* on_duplicate_key = nullptr)
-        : arena_(arena), stream_(stream), on_duplicate_key_(on_duplicate_key) {}
+    Builder(Arena& arena, ByteStream* stream, const DuplicateKeyHandler* on_duplicate_key = nullptr,
+            const NumberTextHandler* on_number_text = nullptr)
+        : arena_(arena),
+          stream_(stream),
+          on_duplicate_key_(on_duplicate_key),
+          on_number_text_(on_number_text) {}
 
     bool Null() { return add(Value()); }
     bool Bool(bool b) { return add(Value(b)); }
@@ -297,6 +301,7 @@ public:
         const std::string_view text =
             stream_ ? stream_->number_text(str, len) : std::string_view(str, len);
         if (!number_value(text.data(), text.size(), arena_, v, error_)) return false;
+        if (on_number_text_ && v.is_double()) report_number(text, v.as_double());
         return add(std::move(v));
     }
     bool String(const char* str, rapidjson::SizeType len, bool) {
@@ -443,6 +448,17 @@ private:
         (*on_duplicate_key_)(path, stack_.back().pending_key.view());
     }
 
+    // Only when asked for: the path of the number about to be added, from the top.
+    void report_number(std::string_view text, double read_as) {
+        if (!*on_number_text_) return;
+        std::vector<std::string> path;
+        for (size_t i = 0; i < stack_.size(); ++i) {
+            const Frame& f = stack_[i];
+            path.push_back(f.is_object ? f.pending_key.str() : std::to_string(array_length(i)));
+        }
+        (*on_number_text_)(path, text, read_as);
+    }
+
     // Elements the open array at stack position i holds so far: up to where the next open
     // array's elements begin, or all pending ones.
     size_t array_length(size_t i) const {
@@ -454,6 +470,7 @@ private:
     Arena& arena_;
     ByteStream* stream_;
     const DuplicateKeyHandler* on_duplicate_key_;
+    const NumberTextHandler* on_number_text_;
     std::vector<Frame> stack_;
     std::vector<Value> values_;
     std::vector<Object::Member> members_;
