@@ -117,6 +117,7 @@ void DocumentSession::hold_lock(const QString& path, int wait_ms) {
 void DocumentSession::release_lock() { lock_.reset(); }
 
 void DocumentSession::save(const SaveOptions& options) {
+    if (path_.isEmpty()) throw IoError("no file to save to");
     const bool locked_here = !lock_;
     if (locked_here) hold_lock(path_, options.lock_wait_ms);
     struct Unlock {

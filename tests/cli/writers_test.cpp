@@ -142,6 +142,29 @@ TEST(Writers, AHeldLockFailsNamingItsHolder) {
     EXPECT_EQ(run_tool({u"next-id"_s, db}).out, "1003\n");
 }
 
+// A lock left by a process that is gone (killed during a save) does not block the table.
+TEST(Writers, AStaleLockIsTakenOver) {
+    const QString db = write_table(3);
+    write_bytes(u"a.bms"_s, "#TITLE first\n#ARTIST x\n");
+    std::string held;
+    {
+        QLockFile mine(mde::lock_path_for(db));
+        ASSERT_TRUE(mine.tryLock(0));
+        held = read_bytes(mde::lock_path_for(db));
+    }
+    QProcess gone;
+    gone.start(QStringLiteral(MDE_MUSIC_DATA), {u"--version"_s});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 dead = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    // The same lock, as the gone process would have left it.
+    write_bytes(mde::lock_path_for(db), std::to_string(dead) + held.substr(held.find('\n')));
+    const ToolRun r = run_tool({u"add"_s, db, u"a.bms"_s});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has_title(db, "first"));
+    EXPECT_FALSE(QFile::exists(mde::lock_path_for(db)));
+}
+
 #ifdef MDE_HAVE_FILE_SIZE_LIMIT
 // The disk takes less than the table: the backup fails, so nothing is replaced and add lists
 // no song; --no-backup replaces the table without one.
