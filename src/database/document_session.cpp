@@ -89,6 +89,8 @@ bool DocumentSession::changed_on_disk() const {
 }
 
 void DocumentSession::hold_lock(const QString& path, int wait_ms) {
+    if (lock_ && locked_path_ == path) return;
+    release_lock();
     auto lock = std::make_unique<QLockFile>(lock_path_for(path));
     // A save of a large table, or the window's question before one, may outlast any age limit:
     // a lock is stale only when its process is gone (Qt checks pid and program on this host).
@@ -112,13 +114,17 @@ void DocumentSession::hold_lock(const QString& path, int wait_ms) {
         }
     }
     lock_ = std::move(lock);
+    locked_path_ = path;
 }
 
-void DocumentSession::release_lock() { lock_.reset(); }
+void DocumentSession::release_lock() {
+    lock_.reset();
+    locked_path_.clear();
+}
 
 void DocumentSession::save(const SaveOptions& options) {
     if (path_.isEmpty()) throw IoError("no file to save to");
-    const bool locked_here = !lock_;
+    const bool locked_here = !lock_ || locked_path_ != path_;
     if (locked_here) hold_lock(path_, options.lock_wait_ms);
     struct Unlock {
         DocumentSession& s;

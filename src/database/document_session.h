@@ -98,7 +98,7 @@ public:
 
     // Takes the lock beside path and holds it until release_lock() or the end of the session
     // (a tool's whole read-modify-write); waits up to wait_ms for another holder, then throws
-    // LockError naming it (process, host, program).
+    // LockError naming it (process, host, program). Holding it already is fine.
     void hold_lock(const QString& path, int wait_ms = LOCK_WAIT_MS);
     void release_lock();
     bool holds_lock() const { return lock_ != nullptr; }
@@ -133,6 +133,7 @@ private:
     std::vector<std::string> dropped_members_;
     std::set<std::int64_t> dirty_flags_;
     std::unique_ptr<QLockFile> lock_;
+    QString locked_path_;
 };
 
 }  // namespace mde
