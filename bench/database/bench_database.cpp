@@ -20,6 +20,7 @@
 
 #include "common/generate_songs.h"
 #include "database/document.h"
+#include "database/file_stamp.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
@@ -120,11 +121,20 @@ void BM_suggest_next_id(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * state.range(0));
 }
 
+// What a save's change check costs when size and time cannot vouch for the file: the whole
+// file read and hashed again (the stamp of an open or save is taken while the bytes stream by).
+void BM_stamp_of_file(benchmark::State& state) {
+    const Sample& s = sample(size_t(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(mde::stamp_of_file(s.path).hash);
+    set_bytes(state, s);
+}
+
 #define SIZES Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_read_json)->SIZES;
 BENCHMARK(BM_parse_json)->SIZES;
 BENCHMARK(BM_rapidjson_sax)->SIZES;
 BENCHMARK(BM_serialize_document)->SIZES;
+BENCHMARK(BM_stamp_of_file)->SIZES;
 BENCHMARK(BM_suggest_next_id)->Arg(2000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int write_file_and_exit(int argc, char** argv) {

@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/tool_support.h"
 #include "database/document.h"
+#include "database/document_session.h"
 #include "database/json_value.h"
 #include "database/merges.h"
 #include "database/song_id.h"
@@ -48,14 +49,18 @@ void say(const QString& path, const std::string& what) {
 
 int cmd_add(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        u"add DB CHART_OR_FOLDER... [--allow-duplicates] [--dry-run] [--encoding NAME]",
+        u"add DB CHART_OR_FOLDER... [--allow-duplicates] [--dry-run] [--encoding NAME] "
+        u"[--no-backup]",
         u"Appends one song per chart to the song table DB, in path order (a folder stands for\n"
         u"every chart below it): song_ids from the next free one upward, title, genre and artist\n"
         u"from the chart, every other key from the default entry. A chart without a title is\n"
         u"skipped, and so is one whose title and artist equal a stored song's unless\n"
         u"--allow-duplicates. DB is then saved as the editor saves it: a timestamped backup\n"
-        u"beside it, the canonical file, a verification read. Each added song is printed as one\n"
-        u"JSON line. When a chart or folder cannot be read, nothing is written.",
+        u"beside it, the canonical file, a verification read; DB is locked (DB.lock) from the "
+        u"read\n"
+        u"to the save, a DB another program changed meanwhile is not replaced, nor one whose\n"
+        u"backup failed (--no-backup: no backup is made). Each added song is printed as one JSON\n"
+        u"line once DB is saved. When a chart or folder cannot be read, nothing is written.",
         2, -1};
     QCommandLineParser parser;
     const QCommandLineOption allow_duplicates(
@@ -63,7 +68,8 @@ int cmd_add(const QStringList& args) {
         QStringLiteral("Add charts whose title and artist a stored song already has."));
     const QCommandLineOption dry_run(QStringLiteral("dry-run"),
                                      QStringLiteral("Print what would be added; write nothing."));
-    parser.addOptions({allow_duplicates, dry_run});
+    const QCommandLineOption no_backup = no_backup_option();
+    parser.addOptions({allow_duplicates, dry_run, no_backup});
     parser.addPositionalArgument(QStringLiteral("DB"), QStringLiteral("The song table."));
     parser.addPositionalArgument(QStringLiteral("CHART_OR_FOLDER"),
                                  QStringLiteral("Charts, or folders of charts."),
@@ -73,13 +79,19 @@ int cmd_add(const QStringList& args) {
     const QString db = parser.positionalArguments().front();
 
     return run_on_file(db, [&] {
-        Document doc = load_document(db);
-        if (parser.isSet(dry_run)) check_serializable(doc);
+        // Locked from the read to the save: two adds at once both land, or the second fails.
+        DocumentSession doc;
+        if (parser.isSet(dry_run)) {
+            open_table(doc, db);
+            check_serializable(doc.entries());
+        } else {
+            open_table_to_write(doc, db);
+        }
 
         QStringList errors;
         const QStringList charts = collect_charts(parser.positionalArguments().mid(1), errors);
-        std::map<TitleArtist, std::int64_t> known = songs_by_title_artist(doc.entries);
-        std::int64_t next_id = suggest_next_id(doc.entries);
+        std::map<TitleArtist, std::int64_t> known = songs_by_title_artist(doc.entries());
+        std::int64_t next_id = suggest_next_id(doc.entries());
         std::string lines;
         size_t added = 0;
         for (const QString& path : charts) {
@@ -102,10 +114,10 @@ int cmd_add(const QStringList& args) {
                               " has the same title and artist; skipped");
                 continue;
             }
-            doc.entries.emplace_back(merge_with_defaults(Object{{"song_id", Value(next_id)},
-                                                                {"title", Value(title)},
-                                                                {"genre", Value(genre)},
-                                                                {"artist", Value(artist)}}));
+            doc.append(Value(merge_with_defaults(Object{{"song_id", Value(next_id)},
+                                                        {"title", Value(title)},
+                                                        {"genre", Value(genre)},
+                                                        {"artist", Value(artist)}})));
             lines += "{\"song_id\": " + std::to_string(next_id) +
                      ", \"path\": " + json_quote(path.toStdString()) +
                      ", \"title\": " + json_quote(title) + ", \"genre\": " + json_quote(genre) +
@@ -119,10 +131,9 @@ int cmd_add(const QStringList& args) {
                           (errors.size() == 1 ? " chart or folder" : " charts or folders") +
                           " could not be read");
         }
+        // The songs are listed once they are in the file (or would be, for a dry run).
+        if (!parser.isSet(dry_run) && added > 0) save_as_editor(doc, parser.isSet(no_backup));
         write_stdout(lines);
-        if (parser.isSet(dry_run) || added == 0) return EXIT_OK;
-        save_as_editor(db, doc);
-        log(LOG_SAVED + db);
         return EXIT_OK;
     });
 }

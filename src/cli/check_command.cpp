@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/tool_support.h"
 #include "database/document.h"
+#include "database/document_session.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
@@ -60,6 +62,68 @@ std::string object_place(const std::vector<std::string>& path) {
     return place;
 }
 
+// Where a value stands, for a warning: "entry 3 at bga_delay", "data_ver/0".
+std::string value_place(const std::vector<std::string>& path) {
+    const bool in_entry = path.size() >= 2 && path[0] == "data" && !path[1].empty() &&
+                          path[1].find_first_not_of("0123456789") == std::string::npos;
+    std::string place;
+    size_t from = 0;
+    if (in_entry) {
+        place = position(std::stoull(path[1]));
+        from = 2;
+        if (path.size() > 2) place += " at ";
+    } else if (path.empty()) {
+        return "the top level";
+    }
+    for (size_t i = from; i < path.size(); ++i) place += (i > from ? "/" : "") + path[i];
+    return place;
+}
+
+// A decimal number's value as its significant digits and the decimal exponent of the first:
+// "1.50", "15e-1" and "0.0150e2" are all {"15", 0}. Zero has no digits.
+std::pair<std::string, long long> decimal_value(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    const size_t e = text.find_first_of("eE");
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view ex = text.substr(e + 1);
+        const bool negative = !ex.empty() && ex[0] == '-';
+        if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
+        constexpr long long CAP = 1LL << 40;  // far beyond any double; no overflow below
+        for (const char c : ex) exponent = std::min(exponent * 10 + (c - '0'), CAP);
+        if (negative) exponent = -exponent;
+        text = text.substr(0, e);
+    }
+    std::string digits;
+    long long point = 0;  // digits before the decimal point
+    bool before_point = true;
+    for (const char c : text) {
+        if (c == '.') {
+            before_point = false;
+            continue;
+        }
+        if (digits.empty() && c == '0') {
+            if (!before_point) --point;
+            continue;
+        }
+        digits += c;
+        if (before_point) ++point;
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (digits.empty()) return {"", 0};
+    return {digits, exponent + point - 1};
+}
+
+// What a save does to a number read as a double, if it changes its value: a warning's tail.
+std::optional<std::string> number_change(std::string_view text, double read_as) {
+    if (std::isinf(read_as))
+        return "is beyond the double range; a save writes it as " +
+               std::string(read_as < 0 ? "-Infinity" : "Infinity");
+    const std::string written = to_json_text(Value(read_as));
+    if (decimal_value(text) == decimal_value(written)) return std::nullopt;
+    return "has more digits than a double keeps; a save writes it rounded, as " + written;
+}
+
 // True when the entry's members begin with the forty known keys in canonical order, so a
 // save writes it in the order it has.
 bool in_canonical_order(const Object& entry) {
@@ -80,12 +144,14 @@ std::optional<std::string> song_id_form(const Value& id) {
 // Everything a save would change in the document, one line each.
 std::vector<std::string> save_changes(const std::vector<std::string>& top_level_extras,
                                       const std::vector<std::string>& duplicate_keys,
+                                      const std::vector<std::string>& changed_numbers,
                                       const std::vector<Value>& entries) {
     std::vector<std::string> lines;
     for (const std::string& key : top_level_extras)
         lines.push_back("warning: the top-level member " + json_quote(key) +
                         " is not written by a save");
     lines.insert(lines.end(), duplicate_keys.begin(), duplicate_keys.end());
+    lines.insert(lines.end(), changed_numbers.begin(), changed_numbers.end());
     size_t reordered = 0, first_reordered = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (in_canonical_order(entries[i].as_object())) continue;
@@ -116,7 +182,8 @@ int cmd_check(const QStringList& args) {
         u"free song_id and every song_id used by more than one entry (entries counted from 1),\n"
         u"then a warning for each thing a save would change: top-level members other than\n"
         u"data_ver and data, keys an object names twice, entries written in another key order,\n"
-        u"song_ids stored as text or with a fraction."};
+        u"song_ids stored as text or with a fraction, numbers a save writes otherwise (beyond\n"
+        u"the double range, or with more digits than a double keeps)."};
     QCommandLineParser parser;
     const QCommandLineOption strict(QStringLiteral("strict"),
                                     QStringLiteral("Exit with status 1 when there is a warning."));
@@ -126,21 +193,24 @@ int cmd_check(const QStringList& args) {
     const QString path = parser.positionalArguments().front();
     return run_on_file(path, [&] {
         std::vector<std::string> duplicate_keys;
-        ParsedJson top =
-            read_json_value(path, [&](const std::vector<std::string>& where, std::string_view key) {
+        std::vector<std::string> changed_numbers;
+        DocumentSession doc;
+        open_table(
+            doc, path,
+            [&](const std::vector<std::string>& where, std::string_view key) {
                 duplicate_keys.push_back("warning: " + object_place(where) + " names the key " +
                                          json_quote(key) +
                                          " twice; the later value is kept at the first place");
+            },
+            [&](const std::vector<std::string>& where, std::string_view text, double read_as) {
+                if (const auto change = number_change(text, read_as))
+                    changed_numbers.push_back("warning: " + value_place(where) + ": the number " +
+                                              std::string(text) + " " + *change);
             });
-        std::vector<std::string> extras;
-        if (top.value.is_object())
-            for (const auto& [key, value] : std::as_const(top.value).as_object())
-                if (key.view() != "data_ver" && key.view() != "data") extras.push_back(key.str());
-        Document doc = load_document(std::move(top));
-        check_serializable(doc);
-        std::string report = "songs: " + std::to_string(doc.entries.size()) + "\n";
-        report += "next free song_id: " + std::to_string(suggest_next_id(doc.entries)) + "\n";
-        for (const auto& [id, where] : duplicate_ids(doc.entries)) {
+        check_serializable(doc.entries());
+        std::string report = "songs: " + std::to_string(doc.entries().size()) + "\n";
+        report += "next free song_id: " + std::to_string(suggest_next_id(doc.entries())) + "\n";
+        for (const auto& [id, where] : duplicate_ids(doc.entries())) {
             report += "duplicate song_id: " + std::to_string(id) + " (entries ";
             for (size_t k = 0; k < where.size(); ++k) {
                 if (k) report += ", ";
@@ -148,7 +218,8 @@ int cmd_check(const QStringList& args) {
             }
             report += ")\n";
         }
-        const std::vector<std::string> warnings = save_changes(extras, duplicate_keys, doc.entries);
+        const std::vector<std::string> warnings =
+            save_changes(doc.dropped_members(), duplicate_keys, changed_numbers, doc.entries());
         for (const std::string& line : warnings) report += line + "\n";
         write_stdout(report);
         if (warnings.empty() || !parser.isSet(strict)) return EXIT_OK;

@@ -2,15 +2,12 @@
 // failures.
 #include "cli/tool_support.h"
 
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "database/backup.h"
-#include "database/json_reader.h"
 #include "database/song_id.h"
 #include "log/log.h"
 #include "text/text.h"
@@ -31,37 +28,44 @@ int fail(const QString& path, std::string_view reason) {
 
 std::string position(size_t index) { return "entry " + std::to_string(index + 1); }
 
-Document load_document(ParsedJson top) {
-    Document doc = document_from_value(std::move(top.value), std::move(top.arena));
-    if (const std::optional<UnusableEntry> bad = find_unusable_entry(doc.entries)) {
-        if (bad->not_object) throw Refusal(position(bad->position) + " is not an object");
-        throw Refusal(position(bad->position) + ": " + bad->reason);
-    }
-    return doc;
+void open_table(DocumentSession& session, const QString& path,
+                const DuplicateKeyHandler& on_duplicate_key,
+                const NumberTextHandler& on_number_text) {
+    session.open(path, TOOL_REFUSAL_TEXTS, on_duplicate_key, on_number_text);
 }
 
-Document load_document(const QString& path) { return load_document(read_json_value(path)); }
+void open_table_to_write(DocumentSession& session, const QString& path) {
+    session.hold_lock(path);
+    open_table(session, path);
+}
 
-void check_serializable(const Document& doc) {
-    for (size_t i = 0; i < doc.entries.size(); ++i) {
-        if (const std::optional<std::string_view> key =
-                missing_known_key(doc.entries[i].as_object()))
+void check_serializable(const std::vector<Value>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object()))
             throw Refusal(position(i) + " lacks the key '" + std::string(*key) +
                           "', so the editor cannot save this file");
     }
 }
 
-void save_as_editor(const QString& path, Document& doc) {
+void save_as_editor(DocumentSession& session, bool no_backup) {
+    SaveOptions options;
+    options.backup_required = !no_backup;
+    options.no_backup = no_backup;
+    options.refuse_if_changed = true;
     try {
-        check_replaceable(path);
-        if (QFileInfo::exists(path)) backup_json(path);
-        write_json(path, doc.data_ver, doc.entries);
+        session.save(options);
     } catch (const FormatError&) {
         // The writer names the key only; the entry's position is found on this rare path.
-        check_serializable(doc);
+        check_serializable(session.entries());
         throw;
     }
-    verify_json_file(path);
+    log(LOG_SAVED + session.path());
+}
+
+QCommandLineOption no_backup_option() {
+    return QCommandLineOption(
+        QStringLiteral("no-backup"),
+        QStringLiteral("Replace the table without making a backup of it first."));
 }
 
 void write_stdout(std::string_view bytes) {

@@ -2,14 +2,17 @@
 // failures.
 #pragma once
 
+#include <QCommandLineOption>
 #include <QString>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "database/document.h"
+#include "database/document_session.h"
 #include "database/errors.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
@@ -28,17 +31,27 @@ int fail(const QString& path, std::string_view reason);
 // "entry N", counted from 1.
 std::string position(size_t index);
 
-// The document as the editor's Load accepts it: every entry an object whose song_id converts.
-Document load_document(const QString& path);
-Document load_document(ParsedJson top);
+// Opens the table into the session as the editor's Load accepts it (every entry an object whose
+// song_id converts), the refusal in the tool's words.
+void open_table(DocumentSession& session, const QString& path,
+                const DuplicateKeyHandler& on_duplicate_key = {},
+                const NumberTextHandler& on_number_text = {});
+
+// Opens the table for a read-modify-write: the lock beside it is taken first and held until the
+// session ends, so a second writer waits or fails naming this one.
+void open_table_to_write(DocumentSession& session, const QString& path);
 
 // Save's refusal, found entry by entry: the same first failure the whole document would give,
 // with its position. Throws Refusal.
-void check_serializable(const Document& doc);
+void check_serializable(const std::vector<Value>& entries);
 
-// Save as the editor's Save does it: the refusal of a save sure to fail (check_replaceable), a
-// backup when the file exists (logged), the canonical file, the verification read.
-void save_as_editor(const QString& path, Document& doc);
+// Save as the editor's Save does it (backup when the file exists, canonical file, verification
+// read), with the tool's guarantees: a file changed on disk since it was read is not replaced,
+// nor one whose backup failed. no_backup: no backup is made. Logs "[INFO] saved: ".
+void save_as_editor(DocumentSession& session, bool no_backup);
+
+// --no-backup of format --in-place and add.
+QCommandLineOption no_backup_option();
 
 // Writes bytes to standard output in binary; throws Refusal when they cannot be written.
 void write_stdout(std::string_view bytes);

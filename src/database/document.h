@@ -11,6 +11,7 @@
 
 #include "database/arena.h"
 #include "database/errors.h"
+#include "database/file_stamp.h"
 #include "database/json_value.h"
 
 namespace mde {
@@ -57,8 +58,9 @@ void write_document(const Value& data_ver, const std::vector<Value>& entries,
                     std::string_view line_ending, const ChunkSink& sink);
 
 // The verification read after a save: the file streamed through the reader's checks and the
-// document's shape, without building the document; throws like read_json.
-void verify_json_file(const QString& path);
+// document's shape, without building the document; throws like read_json. Returns the stamp of
+// the bytes it read.
+FileStamp verify_json_file(const QString& path);
 
 // Throws IoError when a save to path is sure to fail before anything is written, so that no
 // backup is made for it: the file exists and may not be written ("FILE: Existing file is not
@@ -71,6 +73,10 @@ void check_replaceable(const QString& path);
 // owner and group (as far as permitted), extended attributes and ACLs, and permission bits; a
 // file with other hard links is rewritten in place instead, so that every name sees the new
 // bytes (the backup before it holds the old ones). Links to the file are followed.
-void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries);
+// in_place_allowed: false when no backup holds the old bytes; a rewrite in place cut short would
+// then lose the table, so such a file is replaced as a whole too (its other names keep the old
+// bytes).
+void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries,
+                bool in_place_allowed = true);
 
 }  // namespace mde

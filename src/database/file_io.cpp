@@ -73,8 +73,9 @@ void write_file_atomically(const QString& path, std::string_view bytes) {
     file.commit();
 }
 
-void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries) {
-    if (has_other_links(path)) {
+void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries,
+                bool in_place_allowed) {
+    if (in_place_allowed && has_other_links(path)) {
         // The size is counted in a first pass (which also makes the missing-key check), so the
         // room is reserved before the file is touched.
         qint64 size = 0;

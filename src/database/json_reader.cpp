@@ -14,6 +14,7 @@
 #include "database/detail/strict_reader.h"
 #include "database/document.h"
 #include "database/errors.h"
+#include "database/file_stamp.h"
 #include "database/json_value.h"
 
 namespace mde {
@@ -99,15 +100,20 @@ namespace {
 
 using namespace read_detail;
 
+// Hashes what it hands on, so the stamp of a read costs no second pass over the file.
 class FileSource : public ByteSource {
 public:
-    explicit FileSource(QFile& file) : file_(file) {}
+    explicit FileSource(QFile& file) : file_(file), hash_(std::make_unique<ContentHash>()) {}
     std::int64_t read(char* into, std::size_t max) override {
-        return file_.read(into, qint64(max));
+        const qint64 got = file_.read(into, qint64(max));
+        if (got > 0) hash_->add(into, size_t(got));
+        return got;
     }
+    const ContentHash& hash() const { return *hash_; }
 
 private:
     QFile& file_;
+    std::unique_ptr<ContentHash> hash_;
 };
 
 // One reading of in into handler; the outcome as the reference reader words it too.
@@ -136,17 +142,24 @@ Value strict_parse_into(std::string_view text, Arena& arena) {
 }
 
 // Streams the file at path through run(buffer), which returns its outcome; throws IoError or
-// ParseError naming the file when it cannot be read or run reports a fault.
+// ParseError naming the file when it cannot be read or run reports a fault. Returns the stamp
+// of what was read: the time is taken from the open file before its bytes.
 template <typename Run>
-void read_file_strictly(const QString& path, Run run) {
+FileStamp read_file_strictly(const QString& path, Run run) {
     QFile file(path);
     const std::string name = path.toStdString();
     open_refusing_bom(file, name);
+    FileStamp stamp;
+    stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
+    stamp.taken = QDateTime::currentDateTimeUtc();
     FileSource source(file);
     ReadBuffer in(source);
     const ParseOutcome out = run(in);
     if (in.failed()) throw IoError(name + ": " + file.errorString().toStdString());
     if (!out.reason.empty()) throw_fault_at(path, out.reason, out.offset);
+    stamp.size = source.hash().size();
+    stamp.hash = source.hash().value();
+    return stamp;
 }
 
 }  // namespace
@@ -163,7 +176,8 @@ Document parse_document(std::string_view text) {
     return document_from_value(std::move(top), std::move(arena));
 }
 
-ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key) {
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key,
+                           FileStamp* stamp, const NumberTextHandler& on_number_text) {
     // The repeated keys are told once the whole file has been read: a file refused further on
     // tells none, as before.
     std::vector<std::pair<std::vector<std::string>, std::string>> repeated;
@@ -172,15 +186,29 @@ ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_du
         collect = [&](const std::vector<std::string>& where, std::string_view key) {
             repeated.emplace_back(where, std::string(key));
         };
+    struct NumberText {
+        std::vector<std::string> where;
+        std::string text;
+        double read_as;
+    };
+    std::vector<NumberText> numbers;
+    NumberTextHandler collect_number;
+    if (on_number_text)
+        collect_number = [&](const std::vector<std::string>& where, std::string_view text,
+                             double read_as) {
+            numbers.push_back({where, std::string(text), read_as});
+        };
     auto arena = std::make_shared<Arena>();
     Value top;
-    read_file_strictly(path, [&](ReadBuffer& in) {
-        Builder builder(*arena, &collect);
+    const FileStamp read = read_file_strictly(path, [&](ReadBuffer& in) {
+        Builder builder(*arena, &collect, &collect_number);
         ParseOutcome out = run_strict(in, builder, true);
         if (out.reason.empty()) top = builder.take_root();
         return out;
     });
     for (const auto& [where, key] : repeated) on_duplicate_key(where, key);
+    for (const NumberText& n : numbers) on_number_text(n.where, n.text, n.read_as);
+    if (stamp) *stamp = read;
     return ParsedJson{std::move(arena), std::move(top)};
 }
 
@@ -190,15 +218,16 @@ Document read_json(const QString& path) {
     return document_from_value(std::move(top.value), std::move(top.arena));
 }
 
-void verify_json_file(const QString& path) {
+FileStamp verify_json_file(const QString& path) {
     bool shape_ok = false;
-    read_file_strictly(path, [&](ReadBuffer& in) {
+    const FileStamp stamp = read_file_strictly(path, [&](ReadBuffer& in) {
         Validator validator;
         ParseOutcome out = run_strict(in, validator, true);
         shape_ok = validator.shape_ok();
         return out;
     });
     if (!shape_ok) throw FormatError(SHAPE_ERROR);
+    return stamp;
 }
 
 }  // namespace mde

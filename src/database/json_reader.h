@@ -10,6 +10,7 @@
 
 #include "database/arena.h"
 #include "database/errors.h"
+#include "database/file_stamp.h"
 #include "database/json_value.h"
 
 namespace mde {
@@ -30,6 +31,12 @@ Value parse_json(std::string_view text);
 using DuplicateKeyHandler =
     std::function<void(const std::vector<std::string>& object_path, std::string_view key)>;
 
+// Told of every number read as a double, spelt with a fraction or an exponent (not NaN or
+// Infinity): the path of the value from the top (as for a repeated key), its text and the double
+// it became. A save writes the double, which may be another number (rounded, or Infinity).
+using NumberTextHandler = std::function<void(const std::vector<std::string>& value_path,
+                                             std::string_view text, double read_as)>;
+
 // A value as read from a file, with the arena its storage is in.
 struct ParsedJson {
     std::shared_ptr<const Arena> arena;
@@ -39,7 +46,11 @@ struct ParsedJson {
 };
 
 // Reads the JSON text of the file at path without looking at its shape; throws IoError or
-// ParseError (the message names the file).
-ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {});
+// ParseError (the message names the file). stamp, when given, receives the stamp of the bytes
+// read (hashed as they stream by). on_number_text: as on_duplicate_key, told once the whole file
+// has been read.
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {},
+                           FileStamp* stamp = nullptr,
+                           const NumberTextHandler& on_number_text = {});
 
 }  // namespace mde

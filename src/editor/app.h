@@ -97,9 +97,11 @@ public:
     FormField* field_widget(std::string_view key) const;
 
     // ---- State ----
-    QString json_path;  // empty: no file yet
-    // May borrow from the song table's arena (a data version that is an array or object).
-    Value data_ver = Value(32);
+    // The document's file and data version live in the session (song_table().session()).
+    const QString& json_path() const { return song_table_.session().path(); }  // empty: no file
+    void set_json_path(const QString& path) { song_table_.set_path(path); }
+    // May borrow from the session's arena (a data version that is an array or object).
+    const Value& data_ver() const { return song_table_.session().data_ver(); }
     // The entries, their list cache and dirty marks; every change goes through its mutators.
     SongTable& song_table() { return song_table_; }
     const std::vector<Value>& entries() const { return song_table_.entries(); }

@@ -2,18 +2,15 @@
 #include <QFileInfo>
 #include <utility>
 
-#include "database/backup.h"
 #include "database/document.h"
-#include "database/errors.h"
+#include "database/document_session.h"
 #include "database/json_value.h"
 #include "database/settings.h"
-#include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
-#include "text/text.h"
 
 namespace mde {
 
@@ -21,16 +18,9 @@ namespace {
 
 QString reason_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// The whole document is checked before it replaces the open one: every later use expects
-// objects with a convertible song number, and a half-replaced window cannot be recovered.
-void refuse_unusable_entries(const QString& path, const std::vector<Value>& entries) {
-    const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
-    if (!bad) return;
-    const QString position = path + QStringLiteral(": ") + QString::number(bad->position + 1);
-    if (bad->not_object) throw FormatError(QString(position + MSG_ENTRY_NOT_OBJECT).toStdString());
-    const QString& what = bad->out_of_range ? MSG_ENTRY_ID_OUT_OF_RANGE : MSG_ENTRY_BAD_ID;
-    throw FormatError(QString(position + what + text_from_utf8(bad->reason)).toStdString());
-}
+// The window's wording of the session's refusal of unusable entries.
+const EntryRefusalTexts WINDOW_REFUSAL_TEXTS = {QString(), MSG_ENTRY_NOT_OBJECT, MSG_ENTRY_BAD_ID,
+                                                MSG_ENTRY_ID_OUT_OF_RANGE};
 
 }  // namespace
 
@@ -50,12 +40,7 @@ void App::cmd_open() {
 }
 
 void App::load_json(const QString& path) {
-    Document doc = read_json(path);
-    refuse_unusable_entries(path, doc.entries);
-    json_path = path;
-    // The data version may borrow from the new document's arena, which the table keeps.
-    data_ver = std::move(doc.data_ver);
-    song_table_.replace_all(std::move(doc.entries), std::move(doc.arena));
+    song_table_.open(path, WINDOW_REFUSAL_TEXTS);
     // The positions now belong to another document: the form must not be written into them.
     _current_index.reset();
     refresh_list();
@@ -64,27 +49,30 @@ void App::load_json(const QString& path) {
 }
 
 void App::cmd_save() {
-    if (json_path.isEmpty()) {
+    if (json_path().isEmpty()) {
         const QString chosen = dialogs_.save_file(this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX,
                                                   {{FILTER_JSON, FILTER_JSON_PATTERN}});
         if (chosen.isEmpty()) return;
-        json_path = chosen;
+        set_json_path(chosen);
+    }
+    // Another program's version is replaced only when the user says so (the backup keeps it).
+    if (QFileInfo(json_path()).isFile() && song_table_.session().changed_on_disk() &&
+        !dialogs_.ask_yes_no(this, TITLE_CONFIRM, MSG_CHANGED_ON_DISK)) {
+        status(STATUS_SAVE_DECLINED);
+        return;
     }
     try {
         const WaitCursor busy;
-        check_replaceable(json_path);
-        if (QFileInfo::exists(json_path)) backup_json(json_path);
-        write_json(json_path, data_ver, entries());
+        song_table_.save(SaveOptions{});
         song_table_.clear_dirty();
         refresh_list();
-        verify_json_file(json_path);
         status(STATUS_SAVED);
-        log(LOG_SAVED + json_path);
+        log(LOG_SAVED + json_path());
     } catch (const std::exception& e) {
         log(LOG_SAVE_FAILED + reason_of(e));
         dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + reason_of(e));
     }
-    remember_last_json(json_path);
+    remember_last_json(json_path());
 }
 
 }  // namespace mde

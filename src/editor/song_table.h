@@ -1,5 +1,5 @@
-// The open document's song entries with their list cache and dirty marks, behind one set of
-// mutators.
+// The open document (a DocumentSession: file, entries, dirty marks) with the list's cache of
+// its entries, behind one set of mutators.
 #pragma once
 
 #include <QObject>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/arena.h"
+#include "database/document_session.h"
 #include "database/json_value.h"
 #include "editor/song_filter.h"
 
@@ -24,9 +25,10 @@ struct SaveOneResult {
     size_t pos = 0;  // where the record now stands (Added, Updated)
 };
 
-// The only owner of the entries: every change goes through a mutator here, so the list cache
-// never sees an entry it was not told of. It also owns the loaded document's arena, which the
-// entries not yet edited point into. Dirty marks are kept per song number and survive Load.
+// The window's owner of the document session: every change of an entry goes through a mutator
+// here, so the list cache never sees an entry it was not told of. The session owns the entries,
+// the loaded document's arena they point into, and the dirty marks (per song number; they
+// survive Load); the window reads it through session() and changes it only through this table.
 // Changes in place are signalled so the list repaints only the rows concerned; after the others
 // (replace all, append, erase, sort) the owner of the rows sets new ones.
 class SongTable : public QObject {
@@ -35,17 +37,24 @@ class SongTable : public QObject {
 public:
     explicit SongTable(QObject* parent = nullptr);
 
-    const std::vector<Value>& entries() const { return entries_; }
-    const Value& at(size_t pos) const { return entries_.at(pos); }
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    const DocumentSession& session() const { return session_; }
+    const std::vector<Value>& entries() const { return session_.entries(); }
+    const Value& at(size_t pos) const { return session_.entries().at(pos); }
+    size_t size() const { return session_.entries().size(); }
+    bool empty() const { return session_.entries().empty(); }
+
+    // ---- The file ----
+    // Load: see DocumentSession::open; the cache starts again on success.
+    void open(const QString& path, const EntryRefusalTexts& texts);
+    // Save: see DocumentSession::save (the marks stay; clear_dirty() is the caller's).
+    void save(const SaveOptions& options) { session_.save(options); }
+    void set_path(const QString& path) { session_.set_path(path); }
 
     // ---- Mutators ----
-    // Load: the entries and the arena their storage is in (none for owned entries). The old
-    // entries go before the old arena.
+    // The entries and the arena their storage is in (none for owned entries).
     void replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena = nullptr);
     // Storage of the loaded document; values read with it (the data version) may borrow from it.
-    const std::shared_ptr<const Arena>& arena() const { return arena_; }
+    const std::shared_ptr<const Arena>& arena() const { return session_.arena(); }
     void replace(size_t pos, Value entry);
     // The stored entry at pos with the form's record merged in (hidden and unknown keys kept).
     void write_back(size_t pos, const Object& record);
@@ -72,8 +81,8 @@ public:
     QString title(size_t pos) const { return filter_.title(pos); }
 
     // ---- Dirty marks ----
-    const std::set<std::int64_t>& dirty_flags() const { return dirty_flags_; }
-    bool is_dirty(std::int64_t song_id) const { return dirty_flags_.contains(song_id); }
+    const std::set<std::int64_t>& dirty_flags() const { return session_.dirty_flags(); }
+    bool is_dirty(std::int64_t song_id) const { return session_.is_dirty(song_id); }
     void mark_dirty(std::int64_t song_id);
     void clear_dirty();
 
@@ -85,12 +94,9 @@ Q_SIGNALS:
     void dirty_marks_cleared();
 
 private:
-    // Declared first: it outlives the entries that point into it.
-    std::shared_ptr<const Arena> arena_;
-    // Declared before the filter, which keeps a reference to it.
-    std::vector<Value> entries_;
+    // Declared before the filter, which keeps a reference to its entries.
+    DocumentSession session_;
     SongFilter filter_;
-    std::set<std::int64_t> dirty_flags_;
 };
 
 }  // namespace mde

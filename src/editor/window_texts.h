@@ -47,6 +47,9 @@ inline const QString MSG_EXISTS_SUFFIX = QStringLiteral(" は既に存在しま�
 // key + one of these
 inline const QString MSG_NOT_INTEGER = QStringLiteral(" は整数で入力してください");
 inline const QString MSG_LEVEL_RANGE = QStringLiteral(" は 0〜99 で入力してください");
+// Save's question when another program changed the file since it was loaded or last saved.
+inline const QString MSG_CHANGED_ON_DISK =
+    QStringLiteral("ファイルは他のプログラムによって変更されています。上書きしますか？");
 // Load's check of the whole document before it replaces the open one: position (1-based) + text.
 inline const QString MSG_ENTRY_NOT_OBJECT =
     QStringLiteral(" 番目の曲データがオブジェクトではありません");
@@ -59,6 +62,8 @@ inline const QString MSG_ENTRY_ID_OUT_OF_RANGE =
 inline const QString STATUS_READY = QStringLiteral("準備完了");
 inline const QString STATUS_LOADED = QStringLiteral("読み込み完了");
 inline const QString STATUS_SAVED = QStringLiteral("保存しました");
+inline const QString STATUS_SAVE_DECLINED =
+    QStringLiteral("保存を中止しました（ファイルには何も書き込んでいません）");
 inline const QString STATUS_SORTED = QStringLiteral("song_idで並び替えました");
 inline const QString STATUS_NEW =
     QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）");

@@ -16,6 +16,7 @@
 #include "support/file_faults.h"
 #include "support/files.h"
 #include "support/song_tables.h"
+#include "support/songs.h"
 #include "support/tool_run.h"
 #include "text/text.h"
 
@@ -87,9 +88,9 @@ TEST(Format, InPlaceBacksUpThenRewrites) {
     const QStringList made = backups();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(read_bytes(made.front()), before);
-    // The log line goes to standard error.
-    EXPECT_EQ(r.err.rfind("[INFO] backup created: ", 0), 0u) << r.err;
-    EXPECT_TRUE(QString::fromStdString(r.err).endsWith(made.front() + u'\n')) << r.err;
+    // The log lines go to standard error, the saved line as add prints it.
+    EXPECT_EQ(r.err, "[INFO] backup created: " + made.front().toStdString() +
+                         "\n[INFO] saved: messy.json\n");
     EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));
 }
 
@@ -342,6 +343,39 @@ TEST(Format, NumbersBeyondTheDoubleRangeAndLongIntegers) {
     EXPECT_EQ(r.out,
               with_line_ending("{\n    \"data_ver\": [\n        Infinity,\n        0.0,\n        " +
                                digits + "\n    ],\n    \"data\": []\n}"));
+}
+
+// A save writes a double: a number beyond the double range becomes Infinity, one with more
+// digits than a double keeps is rounded; check says so, and stays silent for mere spellings.
+TEST(Check, WarnsOfNumbersASaveChanges) {
+    mde::Object entry = mde::test::song(1000, "A").as_object();
+    entry.set("gain", mde::Value(0.5));
+    mde::write_json(QStringLiteral("numbers.json"), mde::Value(1), {mde::Value(entry)});
+    std::string text = read_bytes(QStringLiteral("numbers.json"));
+    text.replace(text.find("0.5"), 3, "0.50000000000000000001");
+    text.replace(text.find("\"data_ver\": 1"), 13,
+                 "\"data_ver\": [1e400, -2E+999, 1.50, 1e2, 0.30000000000000004, 2.5e-3, 1e-400, "
+                 "123456789012345678901.5, 0e400]");
+    mde::test::write_bytes(QStringLiteral("numbers.json"), text);
+    const ToolRun r = run_tool({QStringLiteral("check"), QStringLiteral("numbers.json")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "songs: 1\n"
+              "next free song_id: 1001\n"
+              "warning: data_ver/0: the number 1e400 is beyond the double range; a save writes "
+              "it as Infinity\n"
+              "warning: data_ver/1: the number -2E+999 is beyond the double range; a save writes "
+              "it as -Infinity\n"
+              "warning: data_ver/6: the number 1e-400 has more digits than a double keeps; a save "
+              "writes it rounded, as 0.0\n"
+              "warning: data_ver/7: the number 123456789012345678901.5 has more digits than a "
+              "double keeps; a save writes it rounded, as 1.2345678901234568e+20\n"
+              "warning: entry 1 at gain: the number 0.50000000000000000001 has more digits than "
+              "a double keeps; a save writes it rounded, as 0.5\n");
+    const ToolRun strict = run_tool(
+        {QStringLiteral("check"), QStringLiteral("--strict"), QStringLiteral("numbers.json")});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, "music-data: numbers.json: 5 warnings and --strict\n");
 }
 
 }  // namespace

@@ -276,6 +276,20 @@ TEST_F(FileIo, AFileWithOtherHardLinksIsRewrittenInPlace) {
     }
 }
 
+// Without a backup of the old bytes a rewrite in place cut short would lose the table: such a
+// save replaces the file as a whole, and the other name keeps the old bytes.
+TEST_F(FileIo, AHardLinkedFileWithoutABackupIsReplacedAsAWhole) {
+    const QString other = dir.filePath(u"other name.json"_s);
+    write_bytes(path, "old");
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const ino_t inode = stat_of(path).st_ino;
+    write_json(path, Value(32), one_song(), false);
+    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), one_song(), LINE_ENDING));
+    EXPECT_EQ(read_bytes(other), "old");
+    EXPECT_NE(stat_of(path).st_ino, inode);
+    EXPECT_EQ(files(), (QStringList{u"music_data.json"_s, u"other name.json"_s}));
+}
+
 #ifdef MDE_HAVE_FILE_SIZE_LIMIT
 // The rewrite in place is refused before its first byte when the new bytes would not fit: the
 // file and its other names keep the old ones.

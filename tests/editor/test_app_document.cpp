@@ -1,9 +1,11 @@
 // Open, Load and Save through the window: dialogs, status, log lines, backup, settings file.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QTest>
 
 #include "database/document.h"
@@ -32,7 +34,7 @@ TEST_F(DocumentTest, CancelledOpenChangesNothing) {
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("music_data.json を選択"));
     EXPECT_EQ(dialogs.calls[0].filters, QStringLiteral("JSON (*.json);;すべて (*.*)"));
-    EXPECT_TRUE(app->json_path.isEmpty());
+    EXPECT_TRUE(app->json_path().isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("config.json")));
     EXPECT_EQ(log_lines(),
               (std::vector<std::string>{"[INFO] tkdnd: enabled", "[INFO] App started"}));
@@ -46,7 +48,7 @@ TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
     app->song_table().mark_dirty(1005);  // marks survive a load (per song number)
     dialogs.open_answers.push_back(path);
     app->cmd_open();
-    EXPECT_EQ(app->json_path, path);
+    EXPECT_EQ(app->json_path(), path);
     EXPECT_EQ(app->entries().size(), 3u);
     EXPECT_EQ(app->status_label->text(), QStringLiteral("読み込み完了"));
     EXPECT_TRUE(log_has("[STATUS] 読み込み完了"));
@@ -110,7 +112,7 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
         std::string reason;
         ASSERT_NO_FATAL_FAILURE(open_refused(write_text(u"bad.json"_s, c.text), reason));
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
-        EXPECT_EQ(app->json_path, first);
+        EXPECT_EQ(app->json_path(), first);
         EXPECT_EQ(app->entries().size(), 1u);
         EXPECT_EQ(rows(), std::vector<QString>{u"1000  keep"_s});
         EXPECT_EQ(app->selected_row(), 0);
@@ -161,14 +163,14 @@ TEST_F(DocumentTest, FirstSaveAsksForAPath) {
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("保存先を選択"));
     EXPECT_EQ(dialogs.calls[0].filters, QStringLiteral("JSON (*.json)"));
     EXPECT_EQ(dialogs.calls[0].suffix, QStringLiteral("json"));
-    EXPECT_TRUE(app->json_path.isEmpty());
+    EXPECT_TRUE(app->json_path().isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("config.json")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("out.json")));
 
     const QString out = QDir::current().absoluteFilePath(QStringLiteral("out.json"));
     dialogs.save_answers.push_back(out);
     app->cmd_save();
-    EXPECT_EQ(app->json_path, out);
+    EXPECT_EQ(app->json_path(), out);
     EXPECT_EQ(read_json(out).entries, app->entries());
     EXPECT_EQ(read_bytes(out).substr(0, 22), "{\n    \"data_ver\": 32,\n");
     EXPECT_TRUE(backups().isEmpty());  // nothing existed to back up
@@ -197,7 +199,7 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.calls.clear();
-        app->json_path.clear();
+        app->set_json_path(QString());
         app->song_table().replace_all(c.entries);
         app->song_table().clear_dirty();
         app->song_table().mark_dirty(1);
@@ -212,7 +214,7 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
         EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
         EXPECT_FALSE(log_has("[STATUS] 保存しました"));
-        EXPECT_EQ(app->json_path, c.path);
+        EXPECT_EQ(app->json_path(), c.path);
         EXPECT_EQ(config_last_json(), c.path);
         EXPECT_FALSE(QFile::exists(c.path));
         EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1});  // the write failed first
@@ -229,6 +231,67 @@ TEST_F(DocumentTest, ControlSSavesWhereverTheFocusIs) {
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(app->search_var->text(), QString());  // the key went to the shortcut, not the field
     EXPECT_TRUE(log_has("[INFO] saved: " + path.toStdString()));
+}
+
+// Another program changed the file between Load and Save: Save asks before it overwrites.
+TEST_F(DocumentTest, SaveAsksBeforeOverwritingAnotherProgramsChange) {
+    const QString path = write_db(u"music_data.json"_s, {song(1000, "A"), song(1001, "B")});
+    start();
+    open(path);
+    app->song_table().mark_dirty(1000);
+    write_db(path, {song(1000, "A"), song(1001, "B"), song(1002, "theirs")});
+    const std::string theirs = read_bytes(path);
+    const QString question =
+        u"ファイルは他のプログラムによって変更されています。上書きしますか？"_s;
+    dialogs.calls.clear();
+
+    dialogs.question_answers.push_back(false);
+    app->cmd_save();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Question);
+    EXPECT_EQ(dialogs.calls[0].title, u"確認"_s);
+    EXPECT_EQ(dialogs.calls[0].text, question);
+    EXPECT_FALSE(dialogs.calls[0].wait_cursor);
+    EXPECT_EQ(read_bytes(path), theirs);
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(app->status_label->text(),
+              u"保存を中止しました（ファイルには何も書き込んでいません）"_s);
+    EXPECT_TRUE(log_has("[STATUS] 保存を中止しました（ファイルには何も書き込んでいません）"));
+    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1000});
+
+    dialogs.question_answers.push_back(true);
+    app->cmd_save();
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].text, question);
+    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), app->entries(), LINE_ENDING));
+    const QStringList made = backups();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(read_bytes(made[0]), theirs);  // the other program's version is kept
+    EXPECT_TRUE(app->_dirty_flags().empty());
+
+    // What the window wrote itself is no change: the next save asks nothing.
+    app->cmd_save();
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_TRUE(dialogs.errors().empty());
+}
+
+// Another writer holds the table's lock: the save fails naming it and writes nothing.
+TEST_F(DocumentTest, SaveWhileAnotherWriterHoldsTheLock) {
+    const QString path = write_db(u"music_data.json"_s, {song(1000, "A")});
+    const std::string before = read_bytes(path);
+    start();
+    open(path);
+    QLockFile held(path + u".lock"_s);
+    ASSERT_TRUE(held.tryLock(0));
+    app->cmd_save();
+    const auto errors = dialogs.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.startsWith(u"保存に失敗しました。\n"_s + path + u": locked by "_s))
+        << errors[0].text.toStdString();
+    EXPECT_TRUE(
+        errors[0].text.contains(u"(process %1 on "_s.arg(QCoreApplication::applicationPid())));
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_TRUE(backups().isEmpty());
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(KeyboardTest, WaitCursorWhileOpenSaveAndSortRun) {
          "", std::nullopt},
         {"failed save",
          [&] {
-             app->json_path = QDir::current().absoluteFilePath(u"missing/dir/x.json"_s);
+             app->set_json_path(QDir::current().absoluteFilePath(u"missing/dir/x.json"_s));
              app->cmd_save();
          },
          "", std::nullopt},

@@ -189,13 +189,13 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
                 << errors[0].text.toStdString();
             EXPECT_GT(errors[0].text.size(),
                       QStringLiteral("JSONの読み込みに失敗しました。\n").size());
-            EXPECT_TRUE(app->json_path.isEmpty());
+            EXPECT_TRUE(app->json_path().isEmpty());
         }
         for (const auto& line : log_lines())
             EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
         EXPECT_EQ(log_lines().back(), "[INFO] App started");
         if (c.entries) {
-            EXPECT_EQ(app->json_path, good);
+            EXPECT_EQ(app->json_path(), good);
             EXPECT_EQ(app->status_var, QStringLiteral("読み込み完了"));
             EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
             EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));

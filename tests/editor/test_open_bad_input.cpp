@@ -26,7 +26,7 @@ protected:
         open(first);
         app->song_table().clear_dirty();
         app->song_table().mark_dirty(1001);
-        kept_path = app->json_path;
+        kept_path = app->json_path();
         kept_entries = app->entries();
         kept_rows = rows();
     }
@@ -39,7 +39,7 @@ protected:
         // Refused by the reader itself, not by the shape check after it: the reason names the file.
         EXPECT_EQ(reason.rfind(bad.toStdString() + ": ", 0), 0u) << reason;
         EXPECT_GT(reason.size(), size_t(bad.toUtf8().size()) + 2) << "the reason is missing";
-        EXPECT_EQ(app->json_path, kept_path);
+        EXPECT_EQ(app->json_path(), kept_path);
         EXPECT_EQ(app->entries(), kept_entries);
         EXPECT_EQ(rows(), kept_rows);
         EXPECT_EQ(app->selected_row(), 0);

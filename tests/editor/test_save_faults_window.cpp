@@ -71,7 +71,7 @@ protected:
         EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
         EXPECT_FALSE(log_has("[STATUS] 保存しました"));
         // The document stays as it was in memory, and its path is still the one remembered.
-        EXPECT_EQ(app->json_path, path);
+        EXPECT_EQ(app->json_path(), path);
         EXPECT_EQ(config_last_json(), path);
         EXPECT_EQ(app->entries()[0].as_object().find("title")->as_string(), "編集した曲名");
         EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1000});
@@ -118,7 +118,7 @@ TEST_F(SaveFaultsWindow, FolderGone) {
 TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
     for (int i = 0; i < 40; ++i)
         app->song_table().append(song(2000 + i, "追加 " + std::to_string(i)));
-    ASSERT_GT(serialize_document(app->data_ver, app->entries(), LINE_ENDING).size(),
+    ASSERT_GT(serialize_document(app->data_ver(), app->entries(), LINE_ENDING).size(),
               2 * old_bytes.size());
     std::string reason;
     {
@@ -151,7 +151,7 @@ TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
         app->cmd_save();
     }
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(read_bytes(path), serialize_document(app->data_ver, app->entries(), LINE_ENDING));
+    EXPECT_EQ(read_bytes(path), serialize_document(app->data_ver(), app->entries(), LINE_ENDING));
     EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
     const auto lines = log_lines();
     const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {

@@ -145,14 +145,17 @@ inline bool same_text(std::string_view a, std::string_view b) {
 // the arena in one piece, so every array and object is contiguous and allocated once.
 class Builder {
 public:
-    explicit Builder(Arena& arena, const DuplicateKeyHandler* on_duplicate_key = nullptr)
-        : arena_(arena), on_duplicate_key_(on_duplicate_key) {}
+    Builder(Arena& arena, const DuplicateKeyHandler* on_duplicate_key = nullptr,
+            const NumberTextHandler* on_number_text = nullptr)
+        : arena_(arena), on_duplicate_key_(on_duplicate_key), on_number_text_(on_number_text) {}
 
     bool Null() { return add(Value()); }
     bool Bool(bool b) { return add(Value(b)); }
     bool RawNumber(const char* str, std::uint32_t len, bool) {
         Value v;
         if (!number_value(str, len, arena_, v, error_)) return false;
+        if (on_number_text_ && v.is_double())
+            report_number(std::string_view(str, len), v.as_double());
         return add(std::move(v));
     }
     bool String(const char* str, std::uint32_t len, bool) {
@@ -293,6 +296,17 @@ private:
         (*on_duplicate_key_)(path, stack_.back().pending_key.view());
     }
 
+    // Only when asked for: the path of the number about to be added, from the top.
+    void report_number(std::string_view text, double read_as) {
+        if (!*on_number_text_) return;
+        std::vector<std::string> path;
+        for (size_t i = 0; i < stack_.size(); ++i) {
+            const Frame& f = stack_[i];
+            path.push_back(f.is_object ? f.pending_key.str() : std::to_string(array_length(i)));
+        }
+        (*on_number_text_)(path, text, read_as);
+    }
+
     // Elements the open array at stack position i holds so far: up to where the next open
     // array's elements begin, or all pending ones.
     size_t array_length(size_t i) const {
@@ -303,6 +317,7 @@ private:
 
     Arena& arena_;
     const DuplicateKeyHandler* on_duplicate_key_;
+    const NumberTextHandler* on_number_text_;
     std::vector<Frame> stack_;
     std::vector<Value> values_;
     std::vector<Object::Member> members_;

@@ -1,0 +1,207 @@
+// The document session: open with the entries' check, save with lock, change check, backup,
+// canonical write and verification read.
+#include "database/document_session.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+#include <algorithm>
+#include <utility>
+
+#include "database/backup.h"
+#include "database/document.h"
+#include "database/song_id.h"
+#include "text/text.h"
+
+namespace mde {
+
+const EntryRefusalTexts TOOL_REFUSAL_TEXTS = {
+    QStringLiteral("entry "),
+    QStringLiteral(" is not an object"),
+    QStringLiteral(": "),
+    QStringLiteral(": "),
+};
+
+namespace {
+
+[[noreturn]] void refuse(const QString& path, const QString& text) {
+    throw FormatError(QString(path + QStringLiteral(": ") + text).toStdString());
+}
+
+// The whole document is checked before it replaces the open one: every later use expects
+// objects with a convertible song number, and a half-replaced document cannot be recovered.
+void refuse_unusable_entries(const QString& path, const std::vector<Value>& entries,
+                             const EntryRefusalTexts& texts) {
+    const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
+    if (!bad) return;
+    const QString position = texts.before_position + QString::number(bad->position + 1);
+    if (bad->not_object) refuse(path, position + texts.not_object);
+    const QString& what = bad->out_of_range ? texts.song_id_out_of_range : texts.bad_song_id;
+    refuse(path, position + what + text_from_utf8(bad->reason));
+}
+
+// "PROGRAM (process PID on HOST)", or what is known of the holder.
+QString holder_of(QLockFile& lock, const QString& path) {
+    qint64 pid = 0;
+    QString host, program;
+    if (!lock.getLockInfo(&pid, &host, &program))
+        return QStringLiteral("another program (see %1)").arg(lock_path_for(path));
+    return QStringLiteral("%1 (process %2 on %3)")
+        .arg(program.isEmpty() ? QStringLiteral("another program") : program)
+        .arg(pid)
+        .arg(host.isEmpty() ? QStringLiteral("an unknown host") : host);
+}
+
+}  // namespace
+
+QString lock_path_for(const QString& path) { return path + QStringLiteral(".lock"); }
+
+DocumentSession::DocumentSession() = default;
+DocumentSession::~DocumentSession() = default;
+
+void DocumentSession::set_path(const QString& path) {
+    if (path == path_) return;
+    path_ = path;
+    stamp_ = {};
+}
+
+void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
+                           const DuplicateKeyHandler& on_duplicate_key,
+                           const NumberTextHandler& on_number_text) {
+    FileStamp stamp;
+    ParsedJson top = read_json_value(path, on_duplicate_key, &stamp, on_number_text);
+    std::vector<std::string> dropped;
+    if (top.value.is_object())
+        for (const auto& [key, value] : std::as_const(top.value).as_object())
+            if (key.view() != "data_ver" && key.view() != "data") dropped.push_back(key.str());
+    Document doc = document_from_value(std::move(top.value), std::move(top.arena));
+    refuse_unusable_entries(path, doc.entries, texts);
+    // The old data version and entries go before the old arena they may borrow from.
+    data_ver_ = std::move(doc.data_ver);
+    entries_ = std::move(doc.entries);
+    arena_ = std::move(doc.arena);
+    path_ = path;
+    stamp_ = stamp;
+    dropped_members_ = std::move(dropped);
+}
+
+bool DocumentSession::changed_on_disk() const {
+    return stamp_.known() && differs_from(path_, stamp_);
+}
+
+void DocumentSession::hold_lock(const QString& path, int wait_ms) {
+    if (lock_ && locked_path_ == path) return;
+    release_lock();
+    auto lock = std::make_unique<QLockFile>(lock_path_for(path));
+    // A save of a large table, or the window's question before one, may outlast any age limit:
+    // a lock is stale only when its process is gone (Qt checks pid and program on this host).
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(wait_ms)) {
+        // A lock file that cannot be made mostly means a folder that takes no new file: that
+        // check names the folder and the system's reason, which QLockFile does not give.
+        if (lock->error() != QLockFile::LockFailedError) check_replaceable(path);
+        const QString name = path + QStringLiteral(": ");
+        switch (lock->error()) {
+            case QLockFile::LockFailedError:
+                throw LockError(QString(name + QStringLiteral("locked by ") +
+                                        holder_of(*lock, path) +
+                                        QStringLiteral("; nothing written"))
+                                    .toStdString());
+            case QLockFile::PermissionError:
+                throw LockError(QString(name + QStringLiteral("cannot create the lock file ") +
+                                        lock_path_for(path) + QStringLiteral(": Permission denied"))
+                                    .toStdString());
+            default:
+                throw LockError(QString(name + QStringLiteral("cannot create the lock file ") +
+                                        lock_path_for(path))
+                                    .toStdString());
+        }
+    }
+    lock_ = std::move(lock);
+    locked_path_ = path;
+}
+
+void DocumentSession::release_lock() {
+    lock_.reset();
+    locked_path_.clear();
+}
+
+void DocumentSession::save(const SaveOptions& options) {
+    if (path_.isEmpty()) throw IoError("no file to save to");
+    const bool locked_here = !lock_ || locked_path_ != path_;
+    if (locked_here) hold_lock(path_, options.lock_wait_ms);
+    struct Unlock {
+        DocumentSession& s;
+        bool active;
+        ~Unlock() {
+            if (active) s.release_lock();
+        }
+    } unlock{*this, locked_here};
+
+    if (options.refuse_if_changed && changed_on_disk())
+        throw ChangedOnDiskError(
+            QString(path_ + QStringLiteral(": changed on disk since it was read; nothing written"))
+                .toStdString());
+    // Refused here, before its backup: a save sure to fail would leave one more copy each try.
+    check_replaceable(path_);
+    bool backed_up = false;
+    if (!options.no_backup && QFileInfo::exists(path_)) {
+        backed_up = !backup_json(path_).isEmpty();
+        if (!backed_up && options.backup_required)
+            throw BackupFailedError(
+                QString(path_ + QStringLiteral(": the backup failed, so nothing was written "
+                                               "(--no-backup writes without one)"))
+                    .toStdString());
+    }
+    write_json(path_, data_ver_, entries_, backed_up);
+    stamp_ = verify_json_file(path_);
+}
+
+void DocumentSession::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {
+    entries_ = std::move(entries);
+    if (arena != arena_) {
+        // The data version may borrow from the arena that goes: it keeps a copy of its own.
+        Value own(std::as_const(data_ver_));
+        data_ver_ = std::move(own);
+    }
+    arena_ = std::move(arena);
+}
+
+void DocumentSession::replace(size_t pos, Value entry) { entries_.at(pos) = std::move(entry); }
+
+void DocumentSession::append(Value entry) { entries_.push_back(std::move(entry)); }
+
+void DocumentSession::erase(size_t pos) {
+    (void)entries_.at(pos);
+    entries_.erase(entries_.begin() + std::ptrdiff_t(pos));
+}
+
+std::vector<size_t> DocumentSession::sort_by_song_id() {
+    std::vector<std::pair<std::int64_t, size_t>> keys;
+    keys.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+        keys.emplace_back(entry_song_id(entries_[i], 0), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Value> sorted;
+    sorted.reserve(entries_.size());
+    std::vector<size_t> moved_to(entries_.size());
+    for (size_t to = 0; to < keys.size(); ++to) {
+        moved_to[keys[to].second] = to;
+        sorted.push_back(std::move(entries_[keys[to].second]));
+    }
+    // The same document reordered: its arena stays.
+    entries_ = std::move(sorted);
+    return moved_to;
+}
+
+bool DocumentSession::mark_dirty(std::int64_t song_id) {
+    return dirty_flags_.insert(song_id).second;
+}
+
+bool DocumentSession::clear_dirty() {
+    if (dirty_flags_.empty()) return false;
+    dirty_flags_.clear();
+    return true;
+}
+
+}  // namespace mde

@@ -1,0 +1,139 @@
+// The open song table: its file, what was read from it or last written, its entries with their
+// dirty marks, the lock beside it, and the one way the file is read (open) or replaced (save).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "database/arena.h"
+#include "database/errors.h"
+#include "database/file_stamp.h"
+#include "database/json_reader.h"
+#include "database/json_value.h"
+
+class QLockFile;
+
+namespace mde {
+
+// Another writer holds the table's lock, or the lock cannot be made.
+struct LockError : IoError {
+    using IoError::IoError;
+};
+// The file changed on disk since it was read, and the save was told to refuse that.
+struct ChangedOnDiskError : IoError {
+    using IoError::IoError;
+};
+// The save was told a backup is required and none could be made.
+struct BackupFailedError : IoError {
+    using IoError::IoError;
+};
+
+// How long a second writer waits for the lock before it gives up naming the holder.
+inline constexpr int LOCK_WAIT_MS = 2000;
+
+// The lock beside a table: path + ".lock".
+QString lock_path_for(const QString& path);
+
+// How the refusal of an unusable entry reads, for the window or the tool:
+// path + ": " + before_position + position (from 1) + the text of the fault (+ the reason of a
+// song_id that fails). One rule, two languages.
+struct EntryRefusalTexts {
+    QString before_position;
+    QString not_object;
+    QString bad_song_id;
+    QString song_id_out_of_range;
+};
+
+// The tool's wording: "entry 2 is not an object", "entry 2: song_id "12a" is not an integer".
+extern const EntryRefusalTexts TOOL_REFUSAL_TEXTS;
+
+struct SaveOptions {
+    // A failed backup fails the save before anything is written (the tool), instead of being
+    // logged while the save goes on (the window, as its users know it).
+    bool backup_required = false;
+    // No backup at all (the tool's --no-backup).
+    bool no_backup = false;
+    // A file that changed on disk since it was read or last written is not replaced.
+    bool refuse_if_changed = false;
+    int lock_wait_ms = LOCK_WAIT_MS;
+};
+
+class DocumentSession {
+public:
+    DocumentSession();
+    ~DocumentSession();
+    DocumentSession(const DocumentSession&) = delete;
+    DocumentSession& operator=(const DocumentSession&) = delete;
+
+    // ---- The file ----
+    const QString& path() const { return path_; }
+    // A path chosen for a first save; what was read from another file is forgotten.
+    void set_path(const QString& path);
+    const Value& data_ver() const { return data_ver_; }
+    // Top-level members of the file read that a save does not write.
+    const std::vector<std::string>& dropped_members() const { return dropped_members_; }
+    // What was read or last written; unknown before either.
+    const FileStamp& stamp() const { return stamp_; }
+
+    // Reads the table at path and refuses a document whose entries the editor cannot work with
+    // (worded by texts), before anything changes: on failure the session stays as it was. The
+    // dirty marks are kept (they are per song number). Throws IoError, ParseError, FormatError.
+    void open(const QString& path, const EntryRefusalTexts& texts,
+              const DuplicateKeyHandler& on_duplicate_key = {},
+              const NumberTextHandler& on_number_text = {});
+    // True when the file at path() no longer holds what was read or last written (another
+    // program changed, replaced or removed it); false while nothing is known.
+    bool changed_on_disk() const;
+    // Backup (when something exists at the path), canonical write, verification read, under
+    // the lock (taken here unless held already). Throws LockError, ChangedOnDiskError,
+    // BackupFailedError, FormatError (a missing key, before anything is written), IoError.
+    // The dirty marks are the caller's to clear.
+    void save(const SaveOptions& options = {});
+
+    // Takes the lock beside path and holds it until release_lock() or the end of the session
+    // (a tool's whole read-modify-write); waits up to wait_ms for another holder, then throws
+    // LockError naming it (process, host, program). Holding it already is fine.
+    void hold_lock(const QString& path, int wait_ms = LOCK_WAIT_MS);
+    void release_lock();
+    bool holds_lock() const { return lock_ != nullptr; }
+
+    // ---- The entries ----
+    const std::vector<Value>& entries() const { return entries_; }
+    const std::shared_ptr<const Arena>& arena() const { return arena_; }
+    // The entries and the arena their storage is in (none for owned entries). The old entries
+    // go before the old arena.
+    void replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena = nullptr);
+    void replace(size_t pos, Value entry);
+    void append(Value entry);
+    void erase(size_t pos);
+    // Stable sort by song number (missing = 0). Every number is converted before anything
+    // moves, so a ConversionError leaves the order as it was. Returns, for each old position,
+    // the position its entry moved to.
+    std::vector<size_t> sort_by_song_id();
+
+    // ---- Dirty marks (per song number) ----
+    const std::set<std::int64_t>& dirty_flags() const { return dirty_flags_; }
+    bool is_dirty(std::int64_t song_id) const { return dirty_flags_.contains(song_id); }
+    bool mark_dirty(std::int64_t song_id);  // true when the mark is new
+    bool clear_dirty();                     // true when there were marks
+
+private:
+    QString path_;
+    FileStamp stamp_;
+    // Declared before what may borrow from it: it outlives the data version and the entries.
+    std::shared_ptr<const Arena> arena_;
+    Value data_ver_ = Value(32);
+    std::vector<Value> entries_;
+    std::vector<std::string> dropped_members_;
+    std::set<std::int64_t> dirty_flags_;
+    std::unique_ptr<QLockFile> lock_;
+    QString locked_path_;
+};
+
+}  // namespace mde

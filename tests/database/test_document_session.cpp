@@ -1,0 +1,233 @@
+// The document session: open with its refusal, the stamp and change check, the lock, and the
+// tool's save guarantees (changed file refused, backup required).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
+#include <string>
+#include <vector>
+
+#include "database/document.h"
+#include "database/document_session.h"
+#include "support/file_size_limit.h"
+#include "support/files.h"
+#include "support/songs.h"
+
+namespace mde {
+
+using namespace Qt::StringLiterals;
+namespace {
+
+using test::read_bytes;
+using test::song;
+using test::write_bytes;
+
+QStringList backups() {
+    return QDir::current().entryList({u"music_data_backup_*.json"_s}, QDir::Files);
+}
+
+QString write_table(int songs, const QString& name = u"music_data.json"_s) {
+    std::vector<Value> entries;
+    for (int i = 0; i < songs; ++i) entries.push_back(song(1000 + i, "曲 " + std::to_string(i)));
+    write_json(name, Value(32), entries);
+    return name;
+}
+
+// Sets the file's modification time back, as a table last saved long ago has it.
+void age(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                              QFileDevice::FileModificationTime));
+}
+
+TEST(ContentHash, DoesNotDependOnHowTheBytesArrive) {
+    std::string bytes(300 * 1024 + 17, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 + (i >> 9));
+    ContentHash whole;
+    whole.add(bytes.data(), bytes.size());
+    for (const size_t piece :
+         {size_t(1), size_t(4095), size_t(65536), size_t(65537), size_t(262144)}) {
+        SCOPED_TRACE(piece);
+        ContentHash cut;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            cut.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(cut.value(), whole.value());
+        EXPECT_EQ(cut.size(), qint64(bytes.size()));
+    }
+    std::string other = bytes;
+    other[200 * 1024] ^= 1;
+    ContentHash changed;
+    changed.add(other.data(), other.size());
+    EXPECT_NE(changed.value(), whole.value());
+}
+
+TEST(DocumentSession, OpenRemembersWhatItRead) {
+    const QString path = write_table(3);
+    write_bytes(u"extra.json"_s, R"({"data_ver": "v", "note": 1, "data": [], "more": 2})");
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    EXPECT_EQ(s.path(), path);
+    EXPECT_EQ(s.entries().size(), 3u);
+    EXPECT_EQ(s.stamp().size, QFileInfo(path).size());
+    EXPECT_EQ(s.stamp().hash, stamp_of_file(path).hash);
+    EXPECT_EQ(s.stamp().modified, QFileInfo(path).lastModified());
+    EXPECT_FALSE(s.changed_on_disk());
+    s.open(u"extra.json"_s, TOOL_REFUSAL_TEXTS);
+    EXPECT_EQ(s.data_ver(), Value("v"));
+    EXPECT_EQ(s.dropped_members(), (std::vector<std::string>{"note", "more"}));
+}
+
+// One rule, the tool's words (the window's are checked through the window).
+TEST(DocumentSession, RefusedOpenKeepsTheSession) {
+    const QString good = write_table(2);
+    const struct {
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {R"({"data_ver": 1, "data": [{"song_id": 1}, 5]})", "bad.json: entry 2 is not an object"},
+        {R"({"data_ver": 1, "data": [{"song_id": "12a"}]})",
+         "bad.json: entry 1: song_id \"12a\" is not an integer"},
+    };
+    DocumentSession s;
+    s.open(good, TOOL_REFUSAL_TEXTS);
+    s.mark_dirty(7);
+    const FileStamp before = s.stamp();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_bytes(u"bad.json"_s, c.text);
+        try {
+            s.open(u"bad.json"_s, TOOL_REFUSAL_TEXTS);
+            ADD_FAILURE() << "opened";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(s.path(), good);
+        EXPECT_EQ(s.entries().size(), 2u);
+        EXPECT_EQ(s.stamp().hash, before.hash);
+        EXPECT_EQ(s.dirty_flags(), std::set<std::int64_t>{7});
+    }
+}
+
+TEST(DocumentSession, TellsWhetherTheFileChangedSince) {
+    const QString path = write_table(3);
+    age(path);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    EXPECT_FALSE(s.stamp().racy());
+    EXPECT_FALSE(s.changed_on_disk());
+    const std::string bytes = read_bytes(path);
+
+    // Touched only: the same bytes are no change.
+    write_bytes(path, bytes);
+    EXPECT_FALSE(s.changed_on_disk());
+    // Another song, and then the same size with other bytes.
+    write_table(4, path);
+    EXPECT_TRUE(s.changed_on_disk());
+    std::string same_size = bytes;
+    same_size[same_size.find("曲 1") + 4] = '7';
+    write_bytes(path, same_size);
+    EXPECT_TRUE(s.changed_on_disk());
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(s.changed_on_disk());
+
+    // Read right after it was written: a change in the same clock tick is still seen.
+    write_bytes(path, bytes);
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    EXPECT_TRUE(s.stamp().racy());
+    write_bytes(path, same_size);
+    EXPECT_TRUE(s.changed_on_disk());
+
+    // A save remembers what it wrote.
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.append(song(2000, "new"));
+    s.save();
+    EXPECT_FALSE(s.changed_on_disk());
+    EXPECT_EQ(s.stamp().hash, stamp_of_file(path).hash);
+    EXPECT_FALSE(QFile::exists(lock_path_for(path)));  // the window's save lets go of the lock
+}
+
+TEST(DocumentSession, SaveRefusesAFileChangedSinceItWasRead) {
+    const QString path = write_table(3);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.append(song(2000, "mine"));
+    write_table(5, path);  // another program's version
+    const std::string theirs = read_bytes(path);
+    SaveOptions tool;
+    tool.refuse_if_changed = true;
+    try {
+        s.save(tool);
+        ADD_FAILURE() << "saved";
+    } catch (const ChangedOnDiskError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "music_data.json: changed on disk since it was read; nothing written");
+    }
+    EXPECT_EQ(read_bytes(path), theirs);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
+    const QString path = write_table(2);
+    const std::string before = read_bytes(path);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    QLockFile held(lock_path_for(path));
+    ASSERT_TRUE(held.tryLock(0));
+    qint64 pid = 0;
+    QString host, program;
+    ASSERT_TRUE(held.getLockInfo(&pid, &host, &program));
+    SaveOptions quick;
+    quick.lock_wait_ms = 100;
+    try {
+        s.save(quick);
+        ADD_FAILURE() << "saved";
+    } catch (const LockError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  u"music_data.json: locked by %1 (process %2 on %3); nothing written"_s
+                      .arg(QCoreApplication::applicationName())
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(host));
+    }
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_TRUE(backups().isEmpty());
+    held.unlock();
+    EXPECT_NO_THROW(s.save(quick));
+}
+
+#ifdef MDE_HAVE_FILE_SIZE_LIMIT
+// The backup cannot be written (the disk takes less than the table): with a backup required
+// the table stays as it was; the window's way logs the failure and goes on.
+TEST(DocumentSession, RequiredBackupThatFailsWritesNothing) {
+    const QString path = write_table(30);
+    const std::string before = read_bytes(path);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.append(song(3000, "new"));
+    SaveOptions tool;
+    tool.backup_required = true;
+    {
+        test::FileSizeLimit limit(rlim_t(before.size() / 2));
+        try {
+            s.save(tool);
+            ADD_FAILURE() << "saved";
+        } catch (const BackupFailedError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "music_data.json: the backup failed, so nothing was written (--no-backup "
+                      "writes without one)");
+        }
+    }
+    EXPECT_EQ(read_bytes(path), before);
+    tool.no_backup = true;
+    s.save(tool);
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(read_json(path).entries.size(), 31u);
+}
+#endif
+
+}  // namespace
+}  // namespace mde
