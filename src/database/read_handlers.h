@@ -22,6 +22,7 @@
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "database/strict_reader.h"
+#include "text/text.h"
 #include "text/utf8.h"
 
 #define RAPIDJSON_HAS_STDSTRING 1
@@ -177,7 +178,8 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         integer &= c != '.' && c != 'e' && c != 'E';
     }
     if (spelt) {
-        error = "invalid number \"" + std::string(text) + "\" (only NaN, Infinity and -Infinity)";
+        error =
+            "invalid number \"" + cut_for_message(text) + "\" (only NaN, Infinity and -Infinity)";
         return false;
     }
     if (integer) {
@@ -226,7 +228,7 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         out = Value(negative ? -INF : INF);
         return true;
     }
-    error = "invalid number " + std::string(text);
+    error = "invalid number " + cut_for_message(text);
     return false;
 }
 
