@@ -66,9 +66,12 @@ bool wants_more(const BmsReadResult& result) {
 void read_shift_jis(QFile& file, const QString& bms_path, BmsReadResult& result) {
     ChartLines lines(file, result.bytes_read);
     std::string line;
-    LineFacts facts;
-    while (wants_more(result) && lines.next(line, facts)) {
-        apply_bms_header_line(decode_shift_jis(line), result.header);
+    QString text;
+    while (wants_more(result) && lines.next(line)) {
+        ShiftJisDecoder decoder;
+        text.resize(0);
+        decoder.decode(line, text);
+        apply_bms_header_line(text, result.header);
         ++result.lines_read;
     }
     if (lines.failed()) read_failed(file, bms_path, result);
@@ -80,7 +83,7 @@ void read_utf8(QFile& file, const QString& bms_path, BmsReadResult& result) {
     ChartLines lines(file, result.bytes_read);
     std::string line;
     LineFacts facts;
-    while (wants_more(result) && lines.next(line, facts)) {
+    while (wants_more(result) && lines.next(line, &facts)) {
         if (!facts.utf8.valid()) {
             result.error = QStringLiteral("%1: line %2 is not valid UTF-8")
                                .arg(file_name_for_message(bms_path))
@@ -105,7 +108,7 @@ std::optional<BmsEncoding> choose_encoding(QFile& file, const QString& bms_path,
     std::string line;
     LineFacts facts;
     bool valid = true, non_ascii = false;
-    for (int n = 0; n < BMS_MAX_LINES && lines.next(line, facts); ++n) {
+    for (int n = 0; n < BMS_MAX_LINES && lines.next(line, &facts); ++n) {
         valid = valid && facts.utf8.valid();
         non_ascii = non_ascii || facts.non_ascii;
     }

@@ -69,9 +69,9 @@ bool ChartLines::fill() {
     return true;
 }
 
-bool ChartLines::next(std::string& line, LineFacts& facts) {
+bool ChartLines::next(std::string& line, LineFacts* facts) {
     line.clear();
-    facts = LineFacts{};
+    if (facts) *facts = LineFacts{};
     bool any = false;  // a byte of this line (or its ending) has been read
     for (;;) {
         if (pos_ == chunk_.size() && !fill()) return any && !failed_;
@@ -83,15 +83,20 @@ bool ChartLines::next(std::string& line, LineFacts& facts) {
             }
         }
         const std::string_view rest = std::string_view(chunk_).substr(pos_);
-        const size_t end = rest.find_first_of("\r\n");
+        size_t end = 0;
+        while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r') ++end;
+        if (end == rest.size()) end = std::string_view::npos;
         const std::string_view piece = rest.substr(0, end);
         any = true;
         if (line.size() < BMS_MAX_LINE_BYTES)
             line.append(piece.substr(0, BMS_MAX_LINE_BYTES - line.size()));
-        facts.non_ascii = facts.non_ascii || std::any_of(piece.begin(), piece.end(), [](char c) {
-                              return static_cast<unsigned char>(c) >= 0x80;
-                          });
-        facts.utf8.feed(piece);
+        if (facts) {
+            facts->non_ascii =
+                facts->non_ascii || std::any_of(piece.begin(), piece.end(), [](char c) {
+                    return static_cast<unsigned char>(c) >= 0x80;
+                });
+            facts->utf8.feed(piece);
+        }
         if (end == std::string_view::npos) {
             pos_ = chunk_.size();
             continue;

@@ -37,9 +37,9 @@ public:
     ChartLines(QFile& file, qint64& bytes_read) : file_(file), bytes_read_(bytes_read) {}
 
     // The next line's first BMS_MAX_LINE_BYTES bytes into line, without its ending, and what
-    // the whole line held into facts. False at the end of the file and when a read fails
-    // (then failed() is true and line holds nothing of use).
-    bool next(std::string& line, LineFacts& facts);
+    // the whole line held into facts (unless null). False at the end of the file and when a
+    // read fails (then failed() is true and line holds nothing of use).
+    bool next(std::string& line, LineFacts* facts = nullptr);
     bool failed() const { return failed_; }
 
 private:
