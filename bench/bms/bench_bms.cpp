@@ -108,6 +108,34 @@ BENCHMARK(BM_ReadHeader250KB)->Unit(benchmark::kMicrosecond);
 void BM_ReadHeader250KBIncomplete(benchmark::State& state) { read_header(state, false); }
 BENCHMARK(BM_ReadHeader250KBIncomplete)->Unit(benchmark::kMicrosecond);
 
+// A chart of one 16 MB line in each encoding (0 Shift_JIS, 1 UTF-8, 2 auto): linear time, and
+// only the line's first bytes are kept.
+void BM_ReadOneLineChart16MB(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one_line.bms"));
+    const std::string chart = "#TITLE " + std::string(16u << 20, 'x');
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the chart");
+            return;
+        }
+        f.write(chart.data(), qint64(chart.size()));
+    }
+    const mde::BmsEncoding encodings[] = {mde::BmsEncoding::ShiftJis, mde::BmsEncoding::Utf8,
+                                          mde::BmsEncoding::Auto};
+    const mde::BmsEncoding encoding = encodings[state.range(0)];
+    mde::BmsReadResult last;
+    for (auto _ : state) {
+        last = mde::read_bms_header(path, encoding);
+        benchmark::DoNotOptimize(last.header.title);
+    }
+    if (last.error || !last.header.title) state.SkipWithError("header not read");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(chart.size()));
+    state.SetLabel(state.range(0) == 0 ? "shift_jis" : state.range(0) == 1 ? "utf-8" : "auto");
+}
+BENCHMARK(BM_ReadOneLineChart16MB)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

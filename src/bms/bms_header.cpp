@@ -1,17 +1,17 @@
-// The BMS header reader: Shift_JIS lines, read a chunk at a time until the header is complete.
+// The BMS header reader: lines read a chunk at a time and decoded until the header is complete.
 #include "bms/bms_header.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
-#include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "bms/chart_lines.h"
 #include "bms/shift_jis.h"
 #include "log/log.h"
+#include "text/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
@@ -41,179 +41,86 @@ const Keyword KEYWORDS[] = {
 
 QString file_name_for_message(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Whether more text may follow what the buffer holds (Final: the input has ended).
-enum class Feed { Partial, Final };
-
-// Splits decoded text into lines (LF, CR and CR LF end a line) and feeds them to the header
-// until it is complete or the line limit is reached.
-class LineFeeder {
-public:
-    explicit LineFeeder(BmsReadResult& result) : result_(result) {}
-
-    QString& buffer() { return text_; }
-
-    // Takes every complete line out of the buffer; at the end of the input the rest is the
-    // last line. Returns false once no further line is wanted.
-    bool feed(Feed kind) {
-        const bool at_end = kind == Feed::Final;
-        const qsizetype n = text_.size();
-        qsizetype pos = 0;
-        bool wanted = !done();
-        while (wanted && pos < n) {
-            qsizetype i = pos;
-            while (i < n && text_[i] != u'\n' && text_[i] != u'\r') ++i;
-            qsizetype next;
-            if (i == n) {
-                if (!at_end) break;
-                next = n;
-            } else if (text_[i] == u'\n') {
-                next = i + 1;
-            } else if (i + 1 < n) {
-                next = text_[i + 1] == u'\n' ? i + 2 : i + 1;
-            } else {
-                if (!at_end) break;  // a CR at the end may be the first half of CR LF
-                next = i + 1;
-            }
-            apply_bms_header_line(QStringView(text_).sliced(pos, i - pos), result_.header);
-            ++result_.lines_read;
-            pos = next;
-            wanted = !done();
-        }
-        text_.remove(0, pos);
-        return wanted;
-    }
-
-private:
-    bool done() const { return result_.lines_read >= BMS_MAX_LINES || result_.header.complete(); }
-
-    BmsReadResult& result_;
-    QString text_;
-};
-
-void read_into(const QString& bms_path, BmsReadResult& result) {
-    QFile file(bms_path);
-    // Unbuffered: every byte asked for is a byte read, so a header in the first chunk costs
-    // one chunk and not the device's larger read-ahead.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = QStringLiteral("cannot open %1: %2")
-                           .arg(file_name_for_message(bms_path), file.errorString());
-        return;
-    }
-    ShiftJisDecoder decoder;
-    LineFeeder lines(result);
-    std::vector<char> chunk(static_cast<size_t>(BMS_READ_CHUNK));
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), qint64(chunk.size()));
-        if (got < 0) {
-            result.error = QStringLiteral("cannot read %1: %2")
-                               .arg(file_name_for_message(bms_path), file.errorString());
-            return;
-        }
-        result.bytes_read += got;
-        const bool at_end = got == 0;
-        if (at_end) {
-            decoder.finish();
-        } else {
-            decoder.decode(std::string_view(chunk.data(), size_t(got)), lines.buffer());
-        }
-        if (!lines.feed(at_end ? Feed::Final : Feed::Partial) || at_end) return;
-    }
-}
-
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
-// Length of the line ending at bytes[i] (0 when none stands there): LF, CR LF or a lone CR.
-// Neither byte can occur inside a Shift_JIS or UTF-8 character, so lines split at byte level.
-size_t line_ending_at(std::string_view bytes, size_t i) {
-    if (bytes[i] == '\n') return 1;
-    if (bytes[i] != '\r') return 0;
-    return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+bool open_chart(QFile& file, const QString& bms_path, BmsReadResult& result) {
+    // Unbuffered: every byte asked for is a byte read, so a header in the first chunk costs
+    // one chunk and not the device's larger read-ahead.
+    const QString refused = open_regular_file(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (refused.isEmpty()) return true;
+    result.error =
+        QStringLiteral("cannot open %1: %2").arg(file_name_for_message(bms_path), refused);
+    return false;
 }
 
-// The bytes of the lines the reader may look at (BMS_MAX_LINES with their endings), read a
-// chunk at a time; nullopt with result.error set when the file cannot be read.
-std::optional<std::string> read_header_bytes(const QString& bms_path, BmsReadResult& result) {
-    QFile file(bms_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = QStringLiteral("cannot open %1: %2")
-                           .arg(file_name_for_message(bms_path), file.errorString());
-        return std::nullopt;
+void read_failed(const QFile& file, const QString& bms_path, BmsReadResult& result) {
+    result.error = QStringLiteral("cannot read %1: %2")
+                       .arg(file_name_for_message(bms_path), file.errorString());
+}
+
+bool wants_more(const BmsReadResult& result) {
+    return result.lines_read < BMS_MAX_LINES && !result.header.complete();
+}
+
+// The editor's reading: each line decoded as Shift_JIS, until the header is complete.
+void read_shift_jis(QFile& file, const QString& bms_path, BmsReadResult& result) {
+    ChartLines lines(file, result.bytes_read);
+    std::string line;
+    QString text;
+    while (wants_more(result) && lines.next(line)) {
+        ShiftJisDecoder decoder;
+        text.resize(0);
+        decoder.decode(line, text);
+        apply_bms_header_line(text, result.header);
+        ++result.lines_read;
     }
-    std::string bytes;
-    size_t scanned = 0;
-    int lines = 0;
-    for (;;) {
-        const size_t old_size = bytes.size();
-        bytes.resize(old_size + size_t(BMS_READ_CHUNK));
-        const qint64 got = file.read(bytes.data() + old_size, BMS_READ_CHUNK);
-        bytes.resize(old_size + size_t(got > 0 ? got : 0));
-        if (got < 0) {
-            result.error = QStringLiteral("cannot read %1: %2")
-                               .arg(file_name_for_message(bms_path), file.errorString());
-            return std::nullopt;
-        }
-        result.bytes_read += got;
-        // A CR as the last byte read may be the first half of CR LF: look at it next time.
-        const size_t limit = got == 0 ? bytes.size() : bytes.size() - 1;
-        while (scanned < limit) {
-            const size_t ending = line_ending_at(bytes, scanned);
-            scanned += ending ? ending : 1;
-            if (ending && ++lines == BMS_MAX_LINES) {
-                bytes.resize(scanned);
-                return bytes;
-            }
-        }
-        if (got == 0) return bytes;
-    }
+    if (lines.failed()) read_failed(file, bms_path, result);
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8);
-    [[maybe_unused]] const QString text = decoder.decode(QByteArrayView(bytes));
-    return !decoder.hasError();
-}
-
-// Feeds the header lines decoded strictly as UTF-8; a line that is not valid UTF-8 ends the
-// read with an error, keeping what the lines before it gave.
-void feed_utf8_lines(std::string_view bytes, const QString& bms_path, BmsReadResult& result) {
-    if (bytes.starts_with(UTF8_BOM)) bytes.remove_prefix(UTF8_BOM.size());
-    size_t pos = 0;
-    while (pos < bytes.size() && result.lines_read < BMS_MAX_LINES && !result.header.complete()) {
-        size_t end = pos;
-        while (end < bytes.size() && !line_ending_at(bytes, end)) ++end;
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString line = decoder.decode(QByteArrayView(bytes.substr(pos, end - pos)));
-        if (decoder.hasError()) {
+// Each line decoded strictly as UTF-8; a line that is not valid UTF-8 ends the read with an
+// error, keeping what the lines before it gave.
+void read_utf8(QFile& file, const QString& bms_path, BmsReadResult& result) {
+    ChartLines lines(file, result.bytes_read);
+    std::string line;
+    LineFacts facts;
+    while (wants_more(result) && lines.next(line, &facts)) {
+        if (!facts.utf8.valid()) {
             result.error = QStringLiteral("%1: line %2 is not valid UTF-8")
                                .arg(file_name_for_message(bms_path))
                                .arg(result.lines_read + 1);
             return;
         }
-        apply_bms_header_line(line, result.header);
+        std::string_view kept = without_cut_character(line);
+        if (result.lines_read == 0 && kept.starts_with(UTF8_BOM))
+            kept.remove_prefix(UTF8_BOM.size());
+        apply_bms_header_line(QString::fromUtf8(kept.data(), qsizetype(kept.size())),
+                              result.header);
         ++result.lines_read;
-        pos = end < bytes.size() ? end + line_ending_at(bytes, end) : end;
     }
+    if (lines.failed()) read_failed(file, bms_path, result);
 }
 
-// UTF-8 or the choice between both: the header's bytes are read first, then decoded.
-void read_decided(const QString& bms_path, BmsEncoding encoding, BmsReadResult& result) {
-    const std::optional<std::string> bytes = read_header_bytes(bms_path, result);
-    if (!bytes) return;
-    if (encoding == BmsEncoding::Auto) {
-        const bool non_ascii = std::any_of(bytes->begin(), bytes->end(), [](char c) {
-            return static_cast<unsigned char>(c) >= 0x80;
-        });
-        const bool utf8 = (non_ascii || bytes->starts_with(UTF8_BOM)) && is_valid_utf8(*bytes);
-        encoding = utf8 ? BmsEncoding::Utf8 : BmsEncoding::ShiftJis;
+// UTF-8 when the lines the reader looks at are valid UTF-8 and hold a non-ASCII byte or
+// begin with a byte-order mark; they are read once for that and once more for the header.
+std::optional<BmsEncoding> choose_encoding(QFile& file, const QString& bms_path,
+                                           BmsReadResult& result) {
+    ChartLines lines(file, result.bytes_read);
+    std::string line;
+    LineFacts facts;
+    bool valid = true, non_ascii = false;
+    for (int n = 0; n < BMS_MAX_LINES && lines.next(line, &facts); ++n) {
+        valid = valid && facts.utf8.valid();
+        non_ascii = non_ascii || facts.non_ascii;
     }
-    result.encoding = encoding;
-    if (encoding == BmsEncoding::Utf8) {
-        feed_utf8_lines(*bytes, bms_path, result);
-        return;
+    if (lines.failed()) {
+        read_failed(file, bms_path, result);
+        return std::nullopt;
     }
-    LineFeeder lines(result);
-    lines.buffer() = decode_shift_jis(*bytes);
-    lines.feed(Feed::Final);
+    if (!file.seek(0)) {
+        read_failed(file, bms_path, result);
+        return std::nullopt;
+    }
+    return valid && non_ascii ? BmsEncoding::Utf8 : BmsEncoding::ShiftJis;
 }
 
 }  // namespace
@@ -234,11 +141,18 @@ void apply_bms_header_line(QStringView line, BmsHeader& header) {
 BmsReadResult read_bms_header(const QString& bms_path, BmsEncoding encoding) {
     BmsReadResult result;
     try {
-        // The editor's Shift_JIS reading decodes as it goes and stops at a complete header.
-        if (encoding == BmsEncoding::ShiftJis)
-            read_into(bms_path, result);
+        QFile file(bms_path);
+        if (!open_chart(file, bms_path, result)) return result;
+        if (encoding == BmsEncoding::Auto) {
+            const std::optional<BmsEncoding> chosen = choose_encoding(file, bms_path, result);
+            if (!chosen) return result;
+            encoding = *chosen;
+        }
+        result.encoding = encoding;
+        if (encoding == BmsEncoding::Utf8)
+            read_utf8(file, bms_path, result);
         else
-            read_decided(bms_path, encoding, result);
+            read_shift_jis(file, bms_path, result);
     } catch (const std::exception& e) {
         result.error = QStringLiteral("cannot read %1: %2")
                            .arg(file_name_for_message(bms_path), QString::fromUtf8(e.what()));

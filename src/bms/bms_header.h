@@ -4,12 +4,17 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <cstddef>
 #include <optional>
 
 namespace mde {
 
 // Lines read at most; a header value further down is not seen.
 inline constexpr int BMS_MAX_LINES = 500;
+// Bytes of a line that are kept; a longer line counts as one line all the same, and what
+// stands behind the bound is read past (for the UTF-8 check too), so a chart of one endless
+// line costs linear time and bounded memory.
+inline constexpr size_t BMS_MAX_LINE_BYTES = 64 * 1024;
 // Bytes asked of the file per read: the usual header sits in the first one.
 inline constexpr qint64 BMS_READ_CHUNK = 4096;
 // Logged, followed by the reason naming the chart.

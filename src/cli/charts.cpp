@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* CHART_SUFFIXES[] = {".bms", ".bme", ".bml", ".bmson"};
 
+// A bmson chart is read whole into values (about ten times its size in memory); real ones
+// stay far below this.
+constexpr qint64 BMSON_MAX_BYTES = qint64(32) << 20;
+
 bool is_chart_name(const QString& name) {
     return std::any_of(std::begin(CHART_SUFFIXES), std::end(CHART_SUFFIXES), [&](const char* s) {
         return name.endsWith(QLatin1String(s), Qt::CaseInsensitive);
@@ -59,6 +63,11 @@ BmsReadResult read_bmson(const QString& path) {
     BmsReadResult result;
     result.encoding = BmsEncoding::Utf8;
     try {
+        if (const qint64 size = QFileInfo(path).size(); size > BMSON_MAX_BYTES)
+            throw Refusal(QDir::toNativeSeparators(path).toStdString() + ": " +
+                          std::to_string(size) + " bytes, more than the " +
+                          std::to_string(BMSON_MAX_BYTES >> 20) +
+                          " MiB a bmson chart is read up to");
         const Value top = read_json_value(path);
         const Value* info = top.is_object() ? top.as_object().find("info") : nullptr;
         if (!info || !info->is_object())

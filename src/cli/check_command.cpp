@@ -54,11 +54,17 @@ std::string object_place(const std::vector<std::string>& path) {
                           path[1].find_first_not_of("0123456789") == std::string::npos;
     if (in_entry) {
         std::string place = position(std::stoull(path[1]));
-        for (size_t i = 2; i < path.size(); ++i) place += (i == 2 ? " (at " : "/") + path[i];
+        for (size_t i = 2; i < path.size(); ++i) {
+            place += i == 2 ? " (at " : "/";
+            place += cut_for_message(path[i]);
+        }
         return path.size() > 2 ? place + ")" : place;
     }
     std::string place = "the object at ";
-    for (size_t i = 0; i < path.size(); ++i) place += (i ? "/" : "") + path[i];
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (i) place += '/';
+        place += cut_for_message(path[i]);
+    }
     return place;
 }
 
@@ -148,7 +154,7 @@ std::vector<std::string> save_changes(const std::vector<std::string>& top_level_
                                       const std::vector<Value>& entries) {
     std::vector<std::string> lines;
     for (const std::string& key : top_level_extras)
-        lines.push_back("warning: the top-level member " + json_quote(key) +
+        lines.push_back("warning: the top-level member " + json_quote(cut_for_message(key)) +
                         " is not written by a save");
     lines.insert(lines.end(), duplicate_keys.begin(), duplicate_keys.end());
     lines.insert(lines.end(), changed_numbers.begin(), changed_numbers.end());
@@ -165,7 +171,7 @@ std::vector<std::string> save_changes(const std::vector<std::string>& top_level_
         const Value* id = entries[i].as_object().find("song_id");
         if (!id) continue;
         if (const auto form = song_id_form(*id))
-            lines.push_back("warning: " + position(i) + ": song_id " + to_json_text(*id) + " " +
+            lines.push_back("warning: " + position(i) + ": song_id " + value_in_message(*id) + " " +
                             *form + "; the form writes it back as " + std::to_string(to_int(*id)) +
                             " once the song is edited");
     }
@@ -199,7 +205,7 @@ int cmd_check(const QStringList& args) {
             doc, path,
             [&](const std::vector<std::string>& where, std::string_view key) {
                 duplicate_keys.push_back("warning: " + object_place(where) + " names the key " +
-                                         json_quote(key) +
+                                         json_quote(cut_for_message(key)) +
                                          " twice; the later value is kept at the first place");
             },
             [&](const std::vector<std::string>& where, std::string_view text, double read_as) {

@@ -10,6 +10,7 @@
 #include "database/backup.h"
 #include "database/document.h"
 #include "database/song_id.h"
+#include "text/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
@@ -141,7 +142,11 @@ void DocumentSession::save(const SaveOptions& options) {
         throw ChangedOnDiskError(
             QString(path_ + QStringLiteral(": changed on disk since it was read; nothing written"))
                 .toStdString());
-    // Refused here, before its backup: a save sure to fail would leave one more copy each try.
+    // Refused here, before its backup: a save sure to fail would leave one more copy each try,
+    // and a FIFO or a device would hold the backup's read without end.
+    const QFileInfo target(path_);
+    if (target.exists() && !target.isDir() && !target.isFile())
+        throw IoError(QString(path_ + QStringLiteral(": ") + NOT_A_REGULAR_FILE).toStdString());
     check_replaceable(path_);
     bool backed_up = false;
     if (!options.no_backup && QFileInfo::exists(path_)) {

@@ -16,6 +16,7 @@
 #include "database/errors.h"
 #include "database/file_stamp.h"
 #include "database/json_value.h"
+#include "text/regular_file.h"
 
 namespace mde {
 
@@ -57,8 +58,8 @@ std::string describe(ReadFault fault, const std::string& handler_error,
 }
 
 void open_refusing_bom(QFile& file, const std::string& name) {
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(name + ": " + file.errorString().toStdString());
+    const QString refused = open_regular_file(file, QIODevice::ReadOnly);
+    if (!refused.isEmpty()) throw IoError(name + ": " + refused.toStdString());
     char head[3];
     const qint64 got = file.peek(head, 3);
     if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
@@ -69,7 +70,7 @@ void open_refusing_bom(QFile& file, const std::string& name) {
 [[noreturn]] void throw_fault_at(const QString& path, const std::string& reason, size_t offset) {
     QFile again(path);
     std::string prefix;
-    if (again.open(QIODevice::ReadOnly)) {
+    if (open_regular_file(again, QIODevice::ReadOnly).isEmpty()) {
         const QByteArray bytes = again.read(qint64(offset));
         prefix.assign(bytes.constData(), size_t(bytes.size()));
     }

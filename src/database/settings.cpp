@@ -9,6 +9,7 @@
 #include "database/json_value.h"
 #include "database/json_writer.h"
 #include "log/log.h"
+#include "text/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
@@ -23,7 +24,8 @@ Object read_config() {
         throw IoError(QString(path + QStringLiteral(": ") + reason).toStdString());
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    if (const QString refused = open_regular_file(file, QIODevice::ReadOnly); !refused.isEmpty())
+        return fail(refused);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return fail(file.errorString());
     Value top;

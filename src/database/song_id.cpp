@@ -64,22 +64,22 @@ TextInt parse_text(QStringView raw, std::int64_t& out) {
     return TextInt::Ok;
 }
 
-// The value as the message shows it: scalars as the file writes them, containers by kind.
-std::string shown(const Value& v) {
-    if (v.is_array()) return "an array";
-    if (v.is_object()) return "an object";
-    return to_json_text(v);
-}
-
 constexpr const char* NOT_INTEGER = " is not an integer";
 constexpr const char* OUT_OF_RANGE = " is out of range";
 
 [[noreturn]] void fail(const Value& v, const char* why) {
-    if (why == OUT_OF_RANGE) throw OutOfRangeError(shown(v) + why);
-    throw ConversionError(shown(v) + why);
+    if (why == OUT_OF_RANGE) throw OutOfRangeError(value_in_message(v) + why);
+    throw ConversionError(value_in_message(v) + why);
 }
 
 }  // namespace
+
+std::string value_in_message(const Value& v) {
+    if (v.is_array()) return "an array";
+    if (v.is_object()) return "an object";
+    if (v.is_string()) return json_quote(cut_for_message(v.as_string()));
+    return cut_for_message(to_json_text(v));
+}
 
 std::optional<std::int64_t> parse_int_text(QStringView text) {
     std::int64_t n = 0;
@@ -122,7 +122,7 @@ std::int64_t to_int(const Value& value) {
 
 std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
     if (!entry.is_object())
-        throw ConversionError("the entry is " + shown(entry) + ", not an object");
+        throw ConversionError("the entry is " + value_in_message(entry) + ", not an object");
     static const Key song_id("song_id");
     const Value* id = entry.as_object().find(song_id);
     if (!id) return missing_value;

@@ -16,6 +16,10 @@ namespace mde {
 // single underscores between them. nullopt when the text does not convert.
 std::optional<std::int64_t> parse_int_text(QStringView text);
 
+// A stored value as a message quotes it: scalars as the file writes them (cut by
+// cut_for_message, a text inside its quotation marks), containers by kind.
+std::string value_in_message(const Value& value);
+
 // The song-id integer rule for a stored value; throws ConversionError.
 std::int64_t to_int(const Value& value);
 

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <string>
 
 #include "text/text.h"
 #include "text/utf8.h"
@@ -16,23 +18,101 @@ LogSink& sink_slot() {
     return sink;
 }
 
-// True when the segment holds at least one well-formed UTF-8 character.
-bool has_decodable_char(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    for (size_t i = 0; i < s.size(); ++i)
-        if (utf8_char_length(p + i, s.size() - i)) return true;
-    return false;
+// Counts lines as the rotation does, over bytes handed in piece by piece.
+class LineCounter {
+public:
+    // Takes the bytes of window before upto; those after it are looked at only as the rest of
+    // a character that begins before upto, and come again at the front of the next window.
+    void feed(std::string_view window, size_t upto) {
+        const auto* p = reinterpret_cast<const unsigned char*>(window.data());
+        for (size_t i = 0; i < upto; ++i) {
+            const char c = window[i];
+            if (skip_lf_) {
+                skip_lf_ = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\n' || c == '\r') {
+                ++ended_;
+                skip_lf_ = c == '\r';
+                last_counts_ = false;
+            } else if (!last_counts_) {
+                // The last line counts once it holds one well-formed UTF-8 character.
+                last_counts_ = utf8_char_length(p + i, window.size() - i) != 0;
+            }
+        }
+    }
+    int lines() const { return ended_ + (last_counts_ ? 1 : 0); }
+    bool last_line_counts() const { return last_counts_; }
+
+private:
+    int ended_ = 0;
+    bool skip_lf_ = false;
+    bool last_counts_ = false;
+};
+
+// What the log last knew of app.log: its lines and what the file looked like then. While the
+// file still looks so, nobody else has written to it and the count holds without a read.
+struct KnownLog {
+    QString path;  // absolute: the working directory may change
+    qint64 size = -1;
+    QDateTime modified;
+    int lines = 0;
+    bool last_line_counts = false;  // a last line without ending that counts
+
+    bool describes(const QString& where, const QFileInfo& info) const {
+        return size >= 0 && path == where && size == info.size() && modified == info.lastModified();
+    }
+};
+
+KnownLog& known_log() {
+    static KnownLog known;
+    return known;
+}
+
+// The lines of the open file, read a piece at a time; nullopt when a read fails.
+std::optional<LineCounter> count_file_lines(QFile& file) {
+    constexpr qint64 PIECE = qint64(1) << 20;
+    constexpr size_t LOOK_AHEAD = 3;  // a character's further bytes
+    std::string window;
+    LineCounter counter;
+    for (;;) {
+        const size_t kept = window.size();
+        window.resize(kept + size_t(PIECE));
+        const qint64 got = file.read(window.data() + kept, PIECE);
+        if (got < 0) return std::nullopt;
+        window.resize(kept + size_t(got));
+        if (got == 0) {
+            counter.feed(window, window.size());
+            return counter;
+        }
+        const size_t upto = window.size() > LOOK_AHEAD ? window.size() - LOOK_AHEAD : 0;
+        counter.feed(window, upto);
+        window.erase(0, upto);
+    }
+}
+
+// The line count of app.log (open in current), counted anew only when the file is not as
+// this process last left it.
+std::optional<int> current_lines(QFile& current, const QString& where) {
+    KnownLog& known = known_log();
+    const QFileInfo info(current.fileName());
+    if (known.describes(where, info)) return known.lines;
+    known = KnownLog{};
+    const std::optional<LineCounter> counted = count_file_lines(current);
+    if (!counted) return std::nullopt;
+    known = KnownLog{where, info.size(), info.lastModified(), counted->lines(),
+                     counted->last_line_counts()};
+    return counted->lines();
 }
 
 void rotate_if_full() {
     QFile current(LOG_FILE);
     if (!current.exists()) return;
+    // Opened each time all the same: a log that cannot be read skips the rotation.
     if (!current.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = current.readAll();
+    const std::optional<int> lines = current_lines(current, QFileInfo(LOG_FILE).absoluteFilePath());
     current.close();
-    if (count_log_lines(std::string_view(bytes.constData(), size_t(bytes.size()))) <
-        LOG_ROTATE_LINES)
-        return;
+    if (!lines || *lines < LOG_ROTATE_LINES) return;
     for (int n = 2;; ++n) {
         const QString name = QStringLiteral("app_%1.log").arg(n);
         if (QFileInfo::exists(name)) continue;
@@ -41,6 +121,27 @@ void rotate_if_full() {
         QFile::rename(LOG_FILE, name);
         return;
     }
+}
+
+// After this process appended record to a file it knew: the count without a read, as long as
+// nobody else wrote in between (the size tells).
+void remember_append(std::string_view record, qint64 size_before) {
+    KnownLog& known = known_log();
+    const QFileInfo info(LOG_FILE);
+    const QString where = info.absoluteFilePath();
+    if (known.path != where || known.size != size_before ||
+        info.size() != size_before + qint64(record.size())) {
+        known = KnownLog{};
+        return;
+    }
+    LineCounter added;
+    added.feed(record, record.size());
+    // The record ends with a line ending: it closes a last line that had none, which counted
+    // already when it held a character.
+    known.lines += added.lines() - (known.last_line_counts ? 1 : 0);
+    known.last_line_counts = false;
+    known.size = info.size();
+    known.modified = info.lastModified();
 }
 
 void append_record(std::string_view msg) {
@@ -58,24 +159,21 @@ void append_record(std::string_view msg) {
     record += LINE_ENDING;
     QFile file(LOG_FILE);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.write(record.data(), qint64(record.size()));
+    const qint64 size_before = file.size();
+    const bool written = file.write(record.data(), qint64(record.size())) == qint64(record.size());
+    file.close();
+    if (written)
+        remember_append(record, size_before);
+    else
+        known_log() = KnownLog{};
 }
 
 }  // namespace
 
 int count_log_lines(std::string_view bytes) {
-    int lines = 0;
-    size_t segment_start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\n' || c == '\r') {
-            ++lines;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            segment_start = i + 1;
-        }
-    }
-    if (segment_start < bytes.size() && has_decodable_char(bytes.substr(segment_start))) ++lines;
-    return lines;
+    LineCounter counter;
+    counter.feed(bytes, bytes.size());
+    return counter.lines();
 }
 
 void set_log_sink(LogSink sink) { sink_slot() = std::move(sink); }

@@ -107,6 +107,14 @@ std::string json_quote(std::string_view utf8) {
     return out;
 }
 
+std::string cut_for_message(std::string_view utf8) {
+    if (utf8.size() <= MESSAGE_QUOTE_LIMIT) return std::string(utf8);
+    size_t end = MESSAGE_QUOTE_LIMIT;
+    // Not inside a character: its further bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    return std::string(utf8.substr(0, end)) + "\u2026";
+}
+
 QString text_from_utf8(std::string_view utf8) {
     // QString::fromUtf8 treats a leading EF BB BF as a byte-order mark and drops it; in a
     // stored value it is a character like any other. Only such texts pay for a decoder.

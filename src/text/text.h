@@ -31,6 +31,13 @@ void append_json_string(std::string& out, std::string_view utf8);
 // The same literal as a string of its own.
 std::string json_quote(std::string_view utf8);
 
+// Input quoted in a message (a number's digits, a key, a text) is cut after this many bytes,
+// so a hostile file cannot make a message as long as itself.
+inline constexpr size_t MESSAGE_QUOTE_LIMIT = 100;
+// utf8 itself when it is at most MESSAGE_QUOTE_LIMIT bytes long; else its first characters
+// within that limit followed by "…".
+std::string cut_for_message(std::string_view utf8);
+
 // Every conversion of stored UTF-8 text (values, keys, paths read from files) into a QString
 // goes through here: unlike QString::fromUtf8 it keeps a leading U+FEFF as a character.
 QString text_from_utf8(std::string_view utf8);

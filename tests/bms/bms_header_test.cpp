@@ -306,3 +306,69 @@ TEST_F(BmsHeaderTest, EncodingsUtf8AndAuto) {
 
 }  // namespace
 }  // namespace mde
+
+namespace mde {
+namespace {
+
+const BmsEncoding ALL_ENCODINGS[] = {BmsEncoding::ShiftJis, BmsEncoding::Utf8, BmsEncoding::Auto};
+
+BmsReadResult read_chart_as(const std::string& bytes, BmsEncoding encoding) {
+    test::write_bytes(QStringLiteral("chart.bms"), bytes);
+    return read_bms_header(QStringLiteral("chart.bms"), encoding);
+}
+
+// A line of any length counts as one line; only its first BMS_MAX_LINE_BYTES bytes are kept.
+TEST_F(BmsHeaderTest, ALongLineIsCutAndCountsAsOneLine) {
+    const std::string long_x(16u << 20, 'x');  // 16 MB
+    const QString kept(qsizetype(BMS_MAX_LINE_BYTES - 8), u'x');
+    for (const BmsEncoding e : ALL_ENCODINGS) {
+        SCOPED_TRACE(int(e));
+        const BmsReadResult r =
+            read_chart_as("#GENRE g\r\n#ARTIST " + long_x + "\r\n#TITLE t\r\n", e);
+        EXPECT_FALSE(r.error);
+        EXPECT_EQ(r.lines_read, 3);
+        EXPECT_EQ(describe(r.header.title), "\"t\"");
+        EXPECT_EQ(describe(r.header.genre), "\"g\"");
+        EXPECT_EQ(r.header.artist, kept);
+
+        // One line without any ending: nothing found, nothing wrong.
+        const BmsReadResult one = read_chart_as(long_x, e);
+        EXPECT_FALSE(one.error);
+        EXPECT_EQ(one.lines_read, 1);
+        expect_header(one.header, BmsHeader{}, "one line");
+    }
+}
+
+// Long lines take their place among the 500: the artist on line 500 is read, on 501 not.
+TEST_F(BmsHeaderTest, TheLineLimitCountsLongLinesAsLines) {
+    const std::string long_line = std::string(BMS_MAX_LINE_BYTES + 1000, '#') + "\n";
+    for (const BmsEncoding e : ALL_ENCODINGS) {
+        SCOPED_TRACE(int(e));
+        for (const int artist_line : {BMS_MAX_LINES, BMS_MAX_LINES + 1}) {
+            const BmsReadResult r = read_chart_as(
+                repeat(long_line, 3) + repeat("#\n", artist_line - 4) + "#ARTIST a\n", e);
+            EXPECT_EQ(r.lines_read, BMS_MAX_LINES);
+            EXPECT_EQ(describe(r.header.artist), artist_line == BMS_MAX_LINES ? "\"a\"" : "absent");
+        }
+    }
+}
+
+// Past the bound the bytes still count as the line's: invalid UTF-8 there fails the strict
+// reading and makes the choice Shift_JIS; a character the bound cuts through is left out.
+TEST_F(BmsHeaderTest, WhatStandsBehindTheBoundStillCounts) {
+    const std::string past = "#TITLE " + std::string(BMS_MAX_LINE_BYTES, 'x') + "\xff\n";
+    const BmsReadResult strict = read_chart_as(past, BmsEncoding::Utf8);
+    ASSERT_TRUE(strict.error);
+    EXPECT_EQ(*strict.error, QStringLiteral("chart.bms: line 1 is not valid UTF-8"));
+    EXPECT_EQ(read_chart_as(past + "\xe3\x81\x82\n", BmsEncoding::Auto).encoding,
+              BmsEncoding::ShiftJis);
+
+    const std::string cut = "#TITLE " + std::string(BMS_MAX_LINE_BYTES - 8, 'x') + "\xe3\x81\x82\n";
+    const BmsReadResult r = read_chart_as(cut, BmsEncoding::Auto);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.encoding, BmsEncoding::Utf8);
+    EXPECT_EQ(r.header.title, QString(qsizetype(BMS_MAX_LINE_BYTES - 8), u'x'));
+}
+
+}  // namespace
+}  // namespace mde

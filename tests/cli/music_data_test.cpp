@@ -23,6 +23,7 @@
 namespace {
 
 using mde::test::read_bytes;
+using mde::test::write_bytes;
 
 using mde::test::run_tool;
 using mde::test::ToolRun;
@@ -284,6 +285,32 @@ TEST(Refusals, ReaderFailuresNameTheFileOnce) {
         EXPECT_EQ(r.err.find(c.file, prefix.size()), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.detail), std::string::npos) << r.err;
         EXPECT_EQ(r.err.back(), '\n');
+    }
+}
+
+// A message quotes at most a hundred bytes of the input, then "…".
+TEST(Refusals, MessagesCutTheInputTheyQuote) {
+    const std::string digits(100000, '9');
+    const std::string shown = std::string(100, '9') + "\u2026";
+    const struct {
+        const char* file;
+        std::string text;
+        std::string err;
+    } cases[] = {
+        {"number.json", "{\"data_ver\": 1, \"data\": [{\"song_id\": " + digits + "}]}",
+         "music-data: number.json: entry 1: song_id " + shown + " is out of range\n"},
+        {"text.json", "{\"data_ver\": 1, \"data\": [{\"song_id\": \"" + digits + "\"}]}",
+         "music-data: text.json: entry 1: song_id \"" + shown + "\" is out of range\n"},
+        {"spelt.json", "{\"data_ver\": 1, \"data\": [NaNe" + digits + "]}",
+         "music-data: spelt.json: invalid number \"NaNe" + std::string(96, '9') +
+             "\u2026\" (only NaN, Infinity and -Infinity) at line 1, column 26\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_bytes(QString::fromLatin1(c.file), c.text);
+        const ToolRun r = run_tool({QStringLiteral("check"), QString::fromLatin1(c.file)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

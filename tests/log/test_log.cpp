@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include "log/log.h"
 #include "support/files.h"
@@ -159,6 +165,68 @@ TEST_F(Log, AnUnwritableLogCostsOnlyTheMessage) {
     EXPECT_TRUE(QFileInfo(LOG_FILE).isDir());
     EXPECT_FALSE(QFileInfo::exists(u"app_2.log"_s));
 }
+
+// The log keeps its count between calls; what another program does to the file in between
+// is seen: at every call the rotation happens exactly when the file holds 1000 lines.
+TEST_F(Log, RotatesAtTheSameLineWhenAnotherProgramWritesInBetween) {
+    const auto append = [](std::string_view bytes) {
+        QFile f(LOG_FILE);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write(bytes.data(), qint64(bytes.size()));
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> other_program;
+        int messages;
+    } steps[] = {
+        {"lines appended", [&] { append(lines(7)); }, 3},
+        {"a last line without ending", [&] { append("partial"); }, 2},
+        {"undecodable bytes without ending", [&] { append("\xff\xfe"); }, 2},
+        {"a CR at the end", [&] { append("cr\r"); }, 2},
+        {"an embedded line break", [] { log("[INFO] two\nlines"); }, 1},
+        {"replaced by a shorter file", [] { write_bytes(LOG_FILE, lines(990)); }, 3},
+        {"lines appended up to the limit", [&] { append(lines(5)); }, 4},
+    };
+    write_bytes(LOG_FILE, lines(960));
+    int rotations = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.other_program();
+        for (int i = 0; i < step.messages + 20; ++i) {
+            const int before = lines_in(LOG_FILE);
+            const QString next = QStringLiteral("app_%1.log").arg(rotations + 2);
+            log("[INFO] message");
+            const bool rotated = QFileInfo::exists(next);
+            ASSERT_EQ(rotated, before >= LOG_ROTATE_LINES) << "after " << before << " lines";
+            if (rotated) {
+                ++rotations;
+                EXPECT_EQ(lines_in(next), before);
+                EXPECT_EQ(lines_in(LOG_FILE), 1);
+            }
+            if (i + 1 >= step.messages && before < LOG_ROTATE_LINES - 30) break;
+        }
+    }
+    EXPECT_GE(rotations, 1);
+}
+
+#ifdef Q_OS_LINUX
+// While only this process writes to it, the log is not read again: a long log without line
+// breaks costs each call nothing (inotify tells every read of the file).
+TEST_F(Log, ALogWrittenOnlyByThisProcessIsNotReadAgain) {
+    write_bytes(LOG_FILE, std::string(1u << 20, 'x'));
+    log("[INFO] first");  // counts the file once
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(LOG_FILE).constData(), IN_ACCESS), 0);
+    for (int i = 0; i < 10; ++i) log("[INFO] again");
+    char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::close(watch);
+    EXPECT_LT(got, 0) << "app.log was read " << (got > 0 ? got / ssize_t(sizeof(inotify_event)) : 0)
+                      << " times";
+    EXPECT_EQ(lines_in(LOG_FILE), 11);
+}
+#endif
 
 }  // namespace
 }  // namespace mde

@@ -13,13 +13,15 @@ struct ToolRun {
     std::string out, err;
 };
 
-inline ToolRun run_tool(const QStringList& args, const QString& stdout_file = {}) {
+// A run that outlasts timeout_ms is killed and reported as not finished.
+inline ToolRun run_tool(const QStringList& args, const QString& stdout_file = {},
+                        int timeout_ms = 60000) {
     QProcess p;
     p.setWorkingDirectory(QDir::currentPath());
     if (!stdout_file.isEmpty()) p.setStandardOutputFile(stdout_file);
     p.start(QStringLiteral(MDE_MUSIC_DATA), args);
     ToolRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
+    if (!p.waitForFinished(timeout_ms) || p.exitStatus() != QProcess::NormalExit) return r;
     r.status = p.exitCode();
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();

@@ -22,6 +22,8 @@
 #include "database/detail/strict_reader.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
+#include "text/text.h"
+#include "text/utf8.h"
 
 // Internal linkage on purpose: each reader's file has its own copy, and the compiler may fold
 // the reader's steps into their only callers, as it did when both readers shared one file.
@@ -70,7 +72,8 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         integer &= c != '.' && c != 'e' && c != 'E';
     }
     if (spelt) {
-        error = "invalid number \"" + std::string(text) + "\" (only NaN, Infinity and -Infinity)";
+        error =
+            "invalid number \"" + cut_for_message(text) + "\" (only NaN, Infinity and -Infinity)";
         return false;
     }
     if (integer) {
@@ -119,7 +122,7 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         out = Value(negative ? -INF : INF);
         return true;
     }
-    error = "invalid number " + std::string(text);
+    error = "invalid number " + cut_for_message(text);
     return false;
 }
 
