@@ -1,5 +1,6 @@
 // The document commands: Open, Load and Save, with the settings file that remembers the path.
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <utility>
 
 #include "database/backup.h"
@@ -35,6 +36,7 @@ void refuse_unusable_entries(const QString& path, const std::vector<Value>& entr
 }  // namespace
 
 void App::cmd_open() {
+    if (!_confirm_unsaved()) return;
     const QString path =
         dialogs_.open_file(this, OPEN_DIALOG_TITLE,
                            {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}});
@@ -57,13 +59,20 @@ void App::load_json(const QString& path) {
     data_ver = std::move(doc.data_ver);
     song_table_.replace_all(std::move(doc.entries), std::move(doc.arena));
     // The positions now belong to another document: the form must not be written into them.
-    _current_index.reset();
+    form_.set_current(std::nullopt);
     refresh_list();
+    // With no row listed no selection refills the form: the last document's song goes now.
+    if (filtered_indices().empty()) {
+        const QScopedValueRollback quiet(_autosave_enabled, false);
+        form_.clear();
+    }
     status(STATUS_LOADED);
     update_next_id_label();
 }
 
 void App::cmd_save() {
+    last_save_written_ = false;
+    if (!_commit_form_for_save()) return;
     if (json_path.isEmpty()) {
         const QString chosen = dialogs_.save_file(this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX,
                                                   {{FILTER_JSON, FILTER_JSON_PATTERN}});
@@ -77,6 +86,8 @@ void App::cmd_save() {
         song_table_.clear_dirty();
         refresh_list();
         verify_json_file(json_path);
+        song_table_.clear_modified();
+        last_save_written_ = true;
         status(STATUS_SAVED);
         log(LOG_SAVED + json_path);
     } catch (const std::exception& e) {

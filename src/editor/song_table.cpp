@@ -15,26 +15,32 @@ void SongTable::replace_all(std::vector<Value> entries, std::shared_ptr<const Ar
     entries_ = std::move(entries);
     arena_ = std::move(arena);
     filter_.reset();
+    modified_ = false;
 }
 
 void SongTable::replace(size_t pos, Value entry) {
     entries_.at(pos) = std::move(entry);
+    modified_ = true;
     filter_.entry_changed(pos);
     Q_EMIT entry_replaced(qsizetype(pos));
 }
 
 void SongTable::write_back(size_t pos, const Object& record) {
-    replace(pos, Value(merge_preserve_unknown(at(pos).as_object(), record)));
+    Object merged = merge_preserve_unknown(at(pos).as_object(), record);
+    if (merged == at(pos).as_object()) return;
+    replace(pos, Value(std::move(merged)));
 }
 
 void SongTable::append(Value entry) {
     entries_.push_back(std::move(entry));
+    modified_ = true;
     filter_.entry_inserted(entries_.size() - 1);
 }
 
 std::optional<size_t> SongTable::erase(size_t pos, std::optional<size_t> follow) {
     (void)entries_.at(pos);
     entries_.erase(entries_.begin() + std::ptrdiff_t(pos));
+    modified_ = true;
     filter_.entry_removed(pos);
     if (!follow || *follow == pos) return std::nullopt;
     return *follow > pos ? *follow - 1 : *follow;
@@ -52,6 +58,7 @@ std::vector<size_t> SongTable::sort_by_song_id() {
     std::vector<size_t> moved_to(entries_.size());
     for (size_t to = 0; to < keys.size(); ++to) {
         moved_to[keys[to].second] = to;
+        modified_ = modified_ || keys[to].second != to;
         sorted.push_back(std::move(entries_[keys[to].second]));
     }
     // The same document reordered: its arena stays, and so does what the cache knows.
@@ -61,7 +68,9 @@ std::vector<size_t> SongTable::sort_by_song_id() {
 }
 
 SaveOneResult SongTable::save_one(std::optional<size_t> target, const Object& record) {
-    const std::int64_t song_id = record.find("song_id")->as_int64();
+    // An update that leaves the number untouched carries none: the stored one is looked up.
+    const Value* id = record.find("song_id");
+    const std::int64_t song_id = id ? to_int(*id) : target ? entry_song_id(at(*target), -1) : -1;
     const std::vector<size_t> found = find_song_id(entries_, song_id);
     const bool taken = target ? !found.empty() && found.front() != *target : !found.empty();
     if (taken) return {SaveOneResult::NumberTaken};

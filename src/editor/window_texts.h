@@ -36,6 +36,12 @@ inline const QString FILTER_JSON_PATTERN = QStringLiteral("*.json");
 inline const QString FILTER_ALL = QStringLiteral("すべて");
 inline const QString FILTER_ALL_PATTERN = QStringLiteral("*.*");
 inline const QString SAVE_DEFAULT_SUFFIX = QStringLiteral("json");
+// The question before unsaved changes would be lost, and its three buttons.
+inline const QString MSG_UNSAVED_CHANGES =
+    QStringLiteral("保存されていない変更があります。保存しますか？");
+inline const QString BTN_CHOICE_SAVE = QStringLiteral("保存");
+inline const QString BTN_CHOICE_DISCARD = QStringLiteral("破棄");
+inline const QString BTN_CHOICE_CANCEL = QStringLiteral("キャンセル");
 inline const QString MSG_LOAD_FAILED = QStringLiteral("JSONの読み込みに失敗しました。");
 inline const QString MSG_SAVE_FAILED = QStringLiteral("保存に失敗しました。");
 inline const QString MSG_SORT_FAILED = QStringLiteral("並び替えに失敗しました。");
