@@ -1,12 +1,15 @@
 // Nothing typed or stored is lost unasked: Save writes the form first, closing and opening ask
 // when something is unsaved, and a Load that lists nothing leaves no song in the form.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "database/document.h"
@@ -239,6 +242,43 @@ TEST_F(UnsavedTest, ALoadListingNoRowEmptiesTheForm) {
     app->cmd_save_one();
     EXPECT_EQ(read_json(other).entries, (std::vector<Value>{song(7, "Other"), song(8, "More")}));
     EXPECT_EQ(app->entries().size(), 2u);
+}
+
+// The Qt question: its title, text and the three buttons in the window's words; each button
+// gives its answer, and closing the box cancels.
+TEST(QtDialogsTest, TheSaveQuestionHasSaveDiscardAndCancel) {
+    const struct {
+        QMessageBox::StandardButton press;  // NoButton: Escape
+        SaveChoice answer;
+    } cases[] = {
+        {QMessageBox::Save, SaveChoice::Save},
+        {QMessageBox::Discard, SaveChoice::Discard},
+        {QMessageBox::Cancel, SaveChoice::Cancel},
+        {QMessageBox::NoButton, SaveChoice::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.press));
+        QStringList texts;
+        QString title, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            for (QMessageBox::StandardButton b :
+                 {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                texts << (box->button(b) ? box->button(b)->text() : QString());
+            if (c.press == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(c.press)->click();
+        });
+        QtDialogs dialogs;
+        EXPECT_EQ(dialogs.ask_save_discard_cancel(nullptr, u"確認"_s, UNSAVED_QUESTION), c.answer);
+        EXPECT_EQ(title, QStringLiteral("確認"));
+        EXPECT_EQ(text, UNSAVED_QUESTION);
+        EXPECT_EQ(texts, (QStringList{u"保存"_s, u"破棄"_s, u"キャンセル"_s}));
+    }
 }
 
 }  // namespace
