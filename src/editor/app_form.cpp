@@ -136,8 +136,9 @@ void App::on_select() {
 }
 
 void App::_return_to_current_row() {
+    if (!form_.current()) return;
     const std::vector<size_t>& shown = filtered_indices();
-    const auto it = std::find(shown.begin(), shown.end(), form_.current());
+    const auto it = std::find(shown.begin(), shown.end(), *form_.current());
     _select_row_quietly(it == shown.end() ? -1 : int(it - shown.begin()));
 }
 

@@ -240,6 +240,20 @@ TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
     EXPECT_EQ(shown("title"), QStringLiteral("Alpha"));
 }
 
+// A rebuild whose first row is the form's own song (here a search text) selects that row
+// without refilling the form: what is typed stays.
+TEST_F(FormTest, TheFirstRowSelectionKeepsTheEditsOfItsOwnSong) {
+    set("title", u"Alpha edited"_s);
+    app->search_var->setText(u"al"_s);
+    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    EXPECT_EQ(app->_current_index(), 0u);
+    EXPECT_EQ(shown("title"), QStringLiteral("Alpha edited"));
+    app->search_var->clear();
+    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    click_row(1);
+    EXPECT_EQ(member(app->entries()[0], "title"), Value("Alpha edited"));
+}
+
 TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
     app->field_widget("volume")->setFocus();
     app->field_widget("volume")->selectAll();
