@@ -83,6 +83,7 @@ void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
     path_ = path;
     stamp_ = stamp;
     dropped_members_ = std::move(dropped);
+    modified_ = false;
 }
 
 bool DocumentSession::changed_on_disk() const {
@@ -169,15 +170,23 @@ void DocumentSession::replace_all(std::vector<Value> entries, std::shared_ptr<co
         data_ver_ = std::move(own);
     }
     arena_ = std::move(arena);
+    modified_ = false;
 }
 
-void DocumentSession::replace(size_t pos, Value entry) { entries_.at(pos) = std::move(entry); }
+void DocumentSession::replace(size_t pos, Value entry) {
+    entries_.at(pos) = std::move(entry);
+    modified_ = true;
+}
 
-void DocumentSession::append(Value entry) { entries_.push_back(std::move(entry)); }
+void DocumentSession::append(Value entry) {
+    entries_.push_back(std::move(entry));
+    modified_ = true;
+}
 
 void DocumentSession::erase(size_t pos) {
     (void)entries_.at(pos);
     entries_.erase(entries_.begin() + std::ptrdiff_t(pos));
+    modified_ = true;
 }
 
 std::vector<size_t> DocumentSession::sort_by_song_id() {
@@ -192,6 +201,7 @@ std::vector<size_t> DocumentSession::sort_by_song_id() {
     std::vector<size_t> moved_to(entries_.size());
     for (size_t to = 0; to < keys.size(); ++to) {
         moved_to[keys[to].second] = to;
+        modified_ = modified_ || keys[to].second != to;
         sorted.push_back(std::move(entries_[keys[to].second]));
     }
     // The same document reordered: its arena stays.

@@ -122,6 +122,10 @@ public:
     bool is_dirty(std::int64_t song_id) const { return dirty_flags_.contains(song_id); }
     bool mark_dirty(std::int64_t song_id);  // true when the mark is new
     bool clear_dirty();                     // true when there were marks
+    // Whether an entry was changed, added, removed or moved since the last open or
+    // replace_all (Load) or clear_modified (the caller's, after a Save).
+    bool modified() const { return modified_; }
+    void clear_modified() { modified_ = false; }
 
 private:
     QString path_;
@@ -132,6 +136,7 @@ private:
     std::vector<Value> entries_;
     std::vector<std::string> dropped_members_;
     std::set<std::int64_t> dirty_flags_;
+    bool modified_ = false;
     std::unique_ptr<QLockFile> lock_;
     QString locked_path_;
 };

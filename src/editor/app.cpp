@@ -115,7 +115,7 @@ void App::_build_shortcuts() {
 void App::_set_tab_order() {
     // Top bar, list, the fields top to bottom, the button bar, the status bar's button.
     std::vector<QWidget*> order = {sort_combo, search_var, btn_open_json, listbox};
-    order.insert(order.end(), form_fields_.begin(), form_fields_.end());
+    order.insert(order.end(), form_.fields().begin(), form_.fields().end());
     for (QWidget* w :
          std::initializer_list<QWidget*>{btn_new, btn_save_one, btn_delete, frame_bms_drop,
                                          btn_sort_id, btn_save_json, open_log_btn})
@@ -238,6 +238,9 @@ QWidget* App::_build_button_bar() {
 
     btn_new = make_button(BTN_NEW);
     btn_save_one = make_button(BTN_SAVE_ONE);
+    // Save one checks the form itself: a click must not first end a numeric field's editing,
+    // whose write-back would store what Save one then refuses. Tab still reaches it.
+    btn_save_one->setFocusPolicy(Qt::TabFocus);
     btn_delete = make_button(BTN_DELETE);
     btn_sort_id = make_button(BTN_SORT_ID);
     btn_save_json = make_button(BTN_SAVE_JSON);

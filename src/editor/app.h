@@ -16,6 +16,7 @@
 
 #include "database/json_value.h"
 #include "editor/bms_drop.h"
+#include "editor/entry_form.h"
 #include "editor/form_fields.h"
 #include "editor/log_viewer.h"
 #include "editor/song_filter.h"
@@ -64,6 +65,7 @@ public:
     void on_select();
     void fill_form(const Value& entry);
     Object collect_form();  // throws Error with the message the user sees
+    // The write-back of the form into its entry (only that one); a failure is logged.
     void auto_save_current(std::optional<size_t> idx = std::nullopt);
 
     // Editing commands.
@@ -82,6 +84,9 @@ public:
 
     // The two steps of the log viewer; the real ones by default, tests watch which ran.
     void set_log_openers(DesktopOpen desktop_open, RunProgram run_program);
+
+    // Entries changed since the last Load or Save, or form texts that reached no entry.
+    bool has_unsaved_changes() const;
 
     void status(const QString& text);
     void update_next_id_label();
@@ -110,7 +115,8 @@ public:
     std::string sort_key = std::string(DEFAULT_SORT_KEY);
     QString status_var;
     bool _autosave_enabled = true;
-    std::optional<size_t> _current_index;  // the entry the form was filled from
+    // The entry the form was filled from; the form alone keeps it.
+    std::optional<size_t> _current_index() const { return form_.current(); }
     const std::set<std::int64_t>& _dirty_flags() const { return song_table_.dirty_flags(); }
 
     // ---- Widgets ----
@@ -138,6 +144,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Asks before unsaved changes would be lost.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -151,8 +159,6 @@ private:
     QWidget* _build_button_bar();
     void _stack_button_tail(bool stacked);
     void _build_status_bar();
-    // The integer in a numeric field, its default when empty; throws Error as collect_form.
-    std::int64_t read_number_field(const FormFieldSpec& spec) const;
     FormField* _add_labeled_entry(QGridLayout* parent, const FormFieldSpec& spec, int row);
 
     // The deferred start-up step and its hooks (the aids are filled in app_aids.cpp).
@@ -162,6 +168,15 @@ private:
     void _reopen_last_json();
     void _open_log();
 
+    // Save's first step: the form into its entry. False (after the error dialog) when the form
+    // fails its checks.
+    bool _commit_form_for_save();
+    // Before the document is closed or replaced: true when nothing is unsaved or the user
+    // saved or discarded it.
+    bool _confirm_unsaved();
+    // After a refused write-back: the selection goes back to the form's own row.
+    void _return_to_current_row();
+
     void _select_first_row();
     // Selects a row without delivering the selection event; -1 clears the selection.
     void _select_row_quietly(int row);
@@ -170,8 +185,10 @@ private:
 
     Dialogs& dialogs_;
     SongTable song_table_;
-    std::array<FormField*, FORM_FIELDS.size()> form_fields_{};  // in the order of FORM_FIELDS
+    EntryForm form_;
     QTimer* first_row_timer_ = nullptr;
+    bool selecting_first_row_ = false;  // the selection event comes from the first-row timer
+    bool last_save_written_ = false;    // the last Save wrote the file
     bool selection_event_muted_ = false;
     bool split_ratio_applied_ = false;
     QWidget* button_bar_ = nullptr;

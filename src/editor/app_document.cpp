@@ -1,5 +1,6 @@
 // The document commands: Open, Load and Save, with the settings file that remembers the path.
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <utility>
 
 #include "database/document.h"
@@ -25,6 +26,7 @@ const EntryRefusalTexts WINDOW_REFUSAL_TEXTS = {QString(), MSG_ENTRY_NOT_OBJECT,
 }  // namespace
 
 void App::cmd_open() {
+    if (!_confirm_unsaved()) return;
     const QString path =
         dialogs_.open_file(this, OPEN_DIALOG_TITLE,
                            {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}});
@@ -42,13 +44,20 @@ void App::cmd_open() {
 void App::load_json(const QString& path) {
     song_table_.open(path, WINDOW_REFUSAL_TEXTS);
     // The positions now belong to another document: the form must not be written into them.
-    _current_index.reset();
+    form_.set_current(std::nullopt);
     refresh_list();
+    // With no row listed no selection refills the form: the last document's song goes now.
+    if (filtered_indices().empty()) {
+        const QScopedValueRollback quiet(_autosave_enabled, false);
+        form_.clear();
+    }
     status(STATUS_LOADED);
     update_next_id_label();
 }
 
 void App::cmd_save() {
+    last_save_written_ = false;
+    if (!_commit_form_for_save()) return;
     if (json_path().isEmpty()) {
         const QString chosen = dialogs_.save_file(this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX,
                                                   {{FILTER_JSON, FILTER_JSON_PATTERN}});
@@ -66,6 +75,8 @@ void App::cmd_save() {
         song_table_.save(SaveOptions{});
         song_table_.clear_dirty();
         refresh_list();
+        song_table_.clear_modified();
+        last_save_written_ = true;
         status(STATUS_SAVED);
         log(LOG_SAVED + json_path());
     } catch (const std::exception& e) {

@@ -39,25 +39,30 @@ void App::cmd_new() {
     // The form now holds a song that is not stored: nothing may be written back into the
     // song that was selected.
     _select_row_quietly(-1);
-    _current_index.reset();
+    form_.detach();
+    // The new song is typed next, beginning with its title (not into the list's type-ahead).
+    field_widget("title")->setFocus(Qt::OtherFocusReason);
 }
 
 void App::cmd_save_one() {
     const std::optional<size_t> target = selected_entry();
     Object record;
     try {
-        record = collect_form();
+        // An update takes only what was edited: untouched fields keep their stored values.
+        record = target && target == form_.current() ? form_.collect_edits() : collect_form();
     } catch (const std::exception& e) {
         dialogs_.error(this, TITLE_ERROR, QString::fromUtf8(e.what()));
         return;
     }
     for (const FormFieldSpec& spec : FORM_FIELDS) {
-        if (spec.required && is_blank(text_from_utf8(record.find(spec.key)->as_string()))) {
+        if (spec.required && is_blank(field_text(spec.key))) {
             dialogs_.error(this, TITLE_ERROR, MSG_REQUIRED);
             return;
         }
     }
-    const std::int64_t song_id = record.find("song_id")->as_int64();
+    const std::int64_t song_id = record.find("song_id")
+                                     ? EntryForm::record_song_id(record)
+                                     : entry_song_id(song_table_.at(*target), -1);
     const SaveOneResult saved = song_table_.save_one(target, record);
     if (saved.kind == SaveOneResult::NumberTaken) {
         dialogs_.error(this, TITLE_ERROR,
@@ -65,7 +70,7 @@ void App::cmd_save_one() {
         return;
     }
     // An added entry is the form's entry from now on.
-    if (saved.kind == SaveOneResult::Added) _current_index = saved.pos;
+    if (saved.kind == SaveOneResult::Added) form_.set_current(saved.pos);
     after_save_refresh_select(song_id);
     status(saved.kind == SaveOneResult::Added ? STATUS_ADDED : STATUS_UPDATED);
 }
@@ -93,7 +98,7 @@ void App::cmd_delete() {
                              DELETE_QUESTION_MID + member_text(entry, "title") +
                              DELETE_QUESTION_END;
     if (!dialogs_.ask_yes_no(this, TITLE_CONFIRM, question)) return;
-    _current_index = song_table_.erase(*pos, _current_index);
+    form_.set_current(song_table_.erase(*pos, form_.current()));
     refresh_list();
     status(STATUS_DELETED);
     update_next_id_label();

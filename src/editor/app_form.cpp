@@ -1,4 +1,5 @@
-// The entry form: its fields, filling, collecting with validation, write-back and row selection.
+// The entry form in the window: its fields and their triggers, and the row selection that
+// moves the form from one song to another.
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,9 +13,9 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/key_table.h"
-#include "database/merges.h"
 #include "database/song_id.h"
 #include "editor/app.h"
+#include "editor/dialogs.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/window_texts.h"
@@ -28,16 +29,13 @@ namespace {
 constexpr int WIDE_FIELD_CHARS = 32;
 constexpr int WIDE_FIELD_MIN_CHARS = 16;
 
-// The log line of a write-back: the entry's position, then its song_id.
-const QString LOG_AUTOSAVED = QStringLiteral("[AUTO] idx=%1 song_id=%2 自動一時保存");
-
 QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 
 }  // namespace
 
 void App::_build_form() {
     for (size_t i = 0; i < FORM_FIELDS.size(); ++i)
-        form_fields_[i] = _add_labeled_entry(form_grid, FORM_FIELDS[i], form_row_of(i));
+        form_.attach(i, _add_labeled_entry(form_grid, FORM_FIELDS[i], form_row_of(i)));
 
     auto* separator_box = new QWidget;
     auto* box = new QVBoxLayout(separator_box);
@@ -83,67 +81,27 @@ void App::set_field(std::string_view key, const QString& text) {
     }
 }
 
-QString App::field_text(std::string_view key) const { return field_widget(key)->text(); }
+QString App::field_text(std::string_view key) const { return form_.text(key); }
 
-FormField* App::field_widget(std::string_view key) const {
-    const size_t i = form_field_index(key);
-    if (i == FORM_FIELDS.size())
-        throw std::out_of_range("the form has no field " + std::string(key));
-    return form_fields_[i];
-}
+FormField* App::field_widget(std::string_view key) const { return form_.field(key); }
 
 void App::fill_form(const Value& entry) {
     const QScopedValueRollback filling(_autosave_enabled, false);
-    const Object& stored = entry.as_object();
-    for (const FormFieldSpec& spec : FORM_FIELDS) {
-        const Value* v = stored.find(spec.key);
-        set_field(spec.key, value_text(v ? *v : default_value(spec.key)));
-    }
+    form_.fill(entry);
 }
 
-Object App::collect_form() {
-    Object record;
-    record.reserve(KEY_ORDER.size());
-    // In canonical order, so the first invalid field of the stored order is the one reported.
-    for (std::string_view key : KEY_ORDER) {
-        const FormFieldSpec* spec = find_form_field(key);
-        if (!spec) {
-            record.append(Key(key), default_value(key));
-        } else if (!spec->numeric) {
-            record.append(Key(key), Value(field_text(key).toStdString()));
-        } else {
-            record.append(Key(key), Value(read_number_field(*spec)));
-        }
-    }
-    return record;
-}
-
-std::int64_t App::read_number_field(const FormFieldSpec& spec) const {
-    const QString text = trimmed(field_text(spec.key));
-    // An empty field stands for the default a new entry has.
-    if (text.isEmpty()) return default_value(spec.key).as_int64();
-    const std::optional<std::int64_t> n = parse_int_text(text);
-    if (!n) throw Error(QString(key_text(spec.key) + MSG_NOT_INTEGER).toStdString());
-    if (*n < spec.min || *n > spec.max)
-        throw Error(QString(key_text(spec.key) + MSG_LEVEL_RANGE).toStdString());
-    return *n;
-}
+Object App::collect_form() { return form_.collect(); }
 
 void App::auto_save_current(std::optional<size_t> idx) {
     if (song_table_.empty()) return;
     if (!idx) {
         idx = selected_entry();
         if (!idx) return;
-        // The selected row is the current entry; anything else would write the form into
-        // an entry it was not filled from.
-        if (_current_index != idx) return;
     }
-    const size_t pos = *idx;
+    // Anything but the current entry would receive the form of another song.
+    if (idx != form_.current()) return;
     try {
-        if (pos >= song_table_.size()) throw Error("no entry at position " + std::to_string(pos));
-        const Object record = collect_form();
-        song_table_.write_back(pos, record);
-        log(LOG_AUTOSAVED.arg(pos).arg(record.find("song_id")->as_int64()));
+        form_.write_back(song_table_);
     } catch (const std::exception& e) {
         log(LOG_AUTOSAVE_FAILED + QString::fromUtf8(e.what()));
     }
@@ -154,9 +112,34 @@ void App::on_select() {
     std::fflush(stdout);
     const std::optional<size_t> pos = selected_entry();
     if (!pos) return;
-    if (_current_index && *_current_index != *pos) auto_save_current(_current_index);
-    _current_index = pos;
+    const std::optional<size_t> current = form_.current();
+    // The program selecting the form's own song keeps what is typed; a user's choice of the
+    // same row refills the form from the stored entry.
+    if (selecting_first_row_ && current == pos && form_.has_edits()) return;
+    if (current && *current != *pos) {
+        try {
+            form_.write_back(song_table_);
+        } catch (const std::exception& e) {
+            // The edits stay in the form, with the form's own song selected, until they pass.
+            const QString reason = QString::fromUtf8(e.what());
+            log(LOG_AUTOSAVE_FAILED + reason);
+            _return_to_current_row();
+            if (selecting_first_row_)
+                status(reason);
+            else
+                dialogs_.error(this, TITLE_ERROR, reason);
+            return;
+        }
+    }
+    form_.set_current(pos);
     fill_form(song_table_.at(*pos));
+}
+
+void App::_return_to_current_row() {
+    if (!form_.current()) return;
+    const std::vector<size_t>& shown = filtered_indices();
+    const auto it = std::find(shown.begin(), shown.end(), *form_.current());
+    _select_row_quietly(it == shown.end() ? -1 : int(it - shown.begin()));
 }
 
 }  // namespace mde

@@ -47,6 +47,7 @@ void App::refresh_list(bool preserve_selection) {
 const std::vector<size_t>& App::filtered_indices() const { return list_model->rows(); }
 
 void App::_select_first_row() {
+    const QScopedValueRollback automatic(selecting_first_row_, true);
     _select_row_quietly(filtered_indices().empty() ? -1 : 0);
     on_select();
 }
@@ -88,7 +89,8 @@ void App::cmd_sort_by_id() {
         const std::vector<size_t> moved_to = song_table_.sort_by_song_id();
         // The current entry moves with its song, so the next write-back still puts the form
         // (and what is being typed into it) into the song it was filled from.
-        if (_current_index) _current_index = moved_to[*_current_index];
+        if (const std::optional<size_t> current = form_.current())
+            form_.set_current(moved_to[*current]);
         refresh_list();
         status(STATUS_SORTED);
         log(LOG_SORTED);

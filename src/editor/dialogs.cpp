@@ -3,7 +3,10 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+
+#include "editor/window_texts.h"
 
 namespace mde {
 
@@ -36,6 +39,26 @@ void QtDialogs::error(QWidget* parent, const QString& title, const QString& text
 bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+SaveChoice QtDialogs::ask_save_discard_cancel(QWidget* parent, const QString& title,
+                                              const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    // The window's own words, whatever language Qt's standard buttons are translated to.
+    box.button(QMessageBox::Save)->setText(BTN_CHOICE_SAVE);
+    box.button(QMessageBox::Discard)->setText(BTN_CHOICE_DISCARD);
+    box.button(QMessageBox::Cancel)->setText(BTN_CHOICE_CANCEL);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
 }
 
 }  // namespace mde

@@ -1,4 +1,5 @@
-// The window's one way to ask the user: file choice, error message, yes/no question.
+// The window's one way to ask the user: file choice, error message, yes/no question, and
+// save, discard or cancel.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,9 @@ struct FileFilter {
     QString name;     // "JSON"
     QString pattern;  // "*.json"; several patterns separated by spaces
 };
+
+// The answers of the question whether to save before unsaved work would be lost.
+enum class SaveChoice { Save, Discard, Cancel };
 
 // "JSON (*.json);;すべて (*.*)", the filter string of Qt's file dialogs.
 QString filter_string(const std::vector<FileFilter>& filters);
@@ -30,6 +34,9 @@ public:
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
     // Yes and No; true for Yes.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Save, Discard and Cancel ("保存", "破棄", "キャンセル"); closing the box cancels.
+    virtual SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,
+                                               const QString& text) = 0;
 };
 
 // The platform's native file dialogs and Qt's message boxes.
@@ -41,6 +48,8 @@ public:
                       const std::vector<FileFilter>& filters) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,
+                                       const QString& text) override;
 };
 
 }  // namespace mde

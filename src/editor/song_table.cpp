@@ -27,7 +27,9 @@ void SongTable::replace(size_t pos, Value entry) {
 }
 
 void SongTable::write_back(size_t pos, const Object& record) {
-    replace(pos, Value(merge_preserve_unknown(at(pos).as_object(), record)));
+    Object merged = merge_preserve_unknown(at(pos).as_object(), record);
+    if (merged == at(pos).as_object()) return;
+    replace(pos, Value(std::move(merged)));
 }
 
 void SongTable::append(Value entry) {
@@ -50,7 +52,9 @@ std::vector<size_t> SongTable::sort_by_song_id() {
 }
 
 SaveOneResult SongTable::save_one(std::optional<size_t> target, const Object& record) {
-    const std::int64_t song_id = record.find("song_id")->as_int64();
+    // An update that leaves the number untouched carries none: the stored one is looked up.
+    const Value* id = record.find("song_id");
+    const std::int64_t song_id = id ? to_int(*id) : target ? entry_song_id(at(*target), -1) : -1;
     const std::vector<size_t> found = find_song_id(entries(), song_id);
     const bool taken = target ? !found.empty() && found.front() != *target : !found.empty();
     if (taken) return {SaveOneResult::NumberTaken};

@@ -56,7 +56,8 @@ public:
     // Storage of the loaded document; values read with it (the data version) may borrow from it.
     const std::shared_ptr<const Arena>& arena() const { return session_.arena(); }
     void replace(size_t pos, Value entry);
-    // The stored entry at pos with the form's record merged in (hidden and unknown keys kept).
+    // The stored entry at pos with the form's record merged in (hidden and unknown keys kept);
+    // a merge that changes nothing leaves the entry alone.
     void write_back(size_t pos, const Object& record);
     void append(Value entry);
     // Removes the entry at pos; returns where the entry at `follow` stands afterwards (nullopt
@@ -85,6 +86,10 @@ public:
     bool is_dirty(std::int64_t song_id) const { return session_.is_dirty(song_id); }
     void mark_dirty(std::int64_t song_id);
     void clear_dirty();
+    // Whether an entry was changed, added, removed or moved since the last replace_all (Load)
+    // or clear_modified (Save).
+    bool modified() const { return session_.modified(); }
+    void clear_modified() { session_.clear_modified(); }
 
 Q_SIGNALS:
     // The entry at pos was replaced in place (its row text may differ).

@@ -36,6 +36,12 @@ inline const QString FILTER_JSON_PATTERN = QStringLiteral("*.json");
 inline const QString FILTER_ALL = QStringLiteral("すべて");
 inline const QString FILTER_ALL_PATTERN = QStringLiteral("*.*");
 inline const QString SAVE_DEFAULT_SUFFIX = QStringLiteral("json");
+// The question before unsaved changes would be lost, and its three buttons.
+inline const QString MSG_UNSAVED_CHANGES =
+    QStringLiteral("保存されていない変更があります。保存しますか？");
+inline const QString BTN_CHOICE_SAVE = QStringLiteral("保存");
+inline const QString BTN_CHOICE_DISCARD = QStringLiteral("破棄");
+inline const QString BTN_CHOICE_CANCEL = QStringLiteral("キャンセル");
 inline const QString MSG_LOAD_FAILED = QStringLiteral("JSONの読み込みに失敗しました。");
 inline const QString MSG_SAVE_FAILED = QStringLiteral("保存に失敗しました。");
 inline const QString MSG_SORT_FAILED = QStringLiteral("並び替えに失敗しました。");
@@ -64,6 +70,10 @@ inline const QString STATUS_LOADED = QStringLiteral("読み込み完了");
 inline const QString STATUS_SAVED = QStringLiteral("保存しました");
 inline const QString STATUS_SAVE_DECLINED =
     QStringLiteral("保存を中止しました（ファイルには何も書き込んでいません）");
+// The window stays after 保存 in the close question while the form holds a new song that no
+// entry has yet: Save writes the entries as they stand, which leaves it out.
+inline const QString STATUS_NEW_SONG_NOT_ADDED =
+    QStringLiteral("新しい曲はまだ追加されていません（「変更を一時保存」で追加できます）");
 inline const QString STATUS_SORTED = QStringLiteral("song_idで並び替えました");
 inline const QString STATUS_NEW =
     QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）");

@@ -246,6 +246,8 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app->song_table().clear_dirty();
+        // The last case's Save one is thrown away by opening the file again.
+        if (app->has_unsaved_changes()) dialogs.save_choices.push_back(SaveChoice::Discard);
         open(path);
         click_row(1);
         ASSERT_TRUE(app->_dirty_flags().empty());

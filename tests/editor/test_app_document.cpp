@@ -143,6 +143,8 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
     EXPECT_EQ(read_bytes(made[0]), before);
     const std::string backup = QDir::current().absoluteFilePath(made[0]).toStdString();
     EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                               // the form, untouched, is written back first
+                               "[AUTO] idx=0 song_id=1000 自動一時保存",
                                "[INFO] backup created: " + backup,
                                "[STATUS] 保存しました",
                                "[INFO] saved: " + path.toStdString(),

@@ -1,4 +1,5 @@
 // The editing commands: change tracking, New, Save one, the saved row's selection and Delete.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -113,7 +114,7 @@ TEST_F(EditingTest, NewAfterASelectedSongAddsAndNeverTouchesIt) {
     const Value alpha = app->entries()[0];
     app->cmd_new();
     EXPECT_EQ(app->selected_row(), -1);
-    EXPECT_FALSE(app->_current_index.has_value());
+    EXPECT_FALSE(app->_current_index().has_value());
     EXPECT_EQ(rows()[0], QStringLiteral("1000  Alpha ●"));  // the title write marked it
     EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1006"));
     set("title", QStringLiteral("Delta"));
@@ -127,7 +128,7 @@ TEST_F(EditingTest, NewAfterASelectedSongAddsAndNeverTouchesIt) {
     EXPECT_EQ(app->entries()[3], Value(merge_with_defaults(app->collect_form())));
     EXPECT_EQ(app->entries()[0], alpha);
     EXPECT_EQ(app->selected_row(), 3);
-    EXPECT_EQ(app->_current_index, 3u);
+    EXPECT_EQ(app->_current_index(), 3u);
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1007"));
 
     // New again, then choosing a row: the unsaved new song is written nowhere.
@@ -186,6 +187,45 @@ TEST_F(EditingTest, DuplicateNumbersAreRefused) {
     EXPECT_EQ(entry_song_id(app->entries()[1]), 1002);
 }
 
+// A click on "変更を一時保存" leaves the focus in the numeric field, so no unchecked write-back
+// stores what Save one then refuses.
+TEST_F(EditingTest, ARefusedSaveOneByClickChangesNoEntry) {
+    const struct {
+        const char* what;
+        std::string_view key;  // typed into
+        QString text;
+        QString refusal;
+    } cases[] = {
+        {"a taken number", "song_id", u"1000"_s, u"song_id 1000 は既に存在します。"_s},
+        {"a blank title", "title", u"\u3000"_s,
+         u"必須項目（title/artist/genre/bga_filename）は空にできません。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.calls.clear();
+        click_row(1);
+        const std::vector<Value> before = app->entries();
+        FormField* field = app->field_widget(c.key);
+        field->setFocus();
+        field->selectAll();
+        type_text(field, c.text);
+        // A numeric field holds the focus when the button is clicked.
+        FormField* numeric = is_num_field(c.key) ? field : app->field_widget("volume");
+        numeric->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), numeric);
+        QTest::mouseClick(app->btn_save_one, Qt::LeftButton);
+        ASSERT_EQ(errors().size(), 1u);
+        EXPECT_EQ(errors()[0].text, c.refusal);
+        EXPECT_EQ(app->entries(), before);
+        EXPECT_EQ(QApplication::focusWidget(), numeric);
+        EXPECT_EQ(app->field_text(c.key), c.text);
+        app->fill_form(app->entries()[1]);
+    }
+    // The other buttons still take the focus.
+    QTest::mouseClick(app->btn_sort_id, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), app->btn_sort_id);
+}
+
 TEST_F(EditingTest, OfTwoEqualNumbersOnlyTheEarlierCanBeSaved) {
     const QString twins = write_db(u"twins.json"_s, {song(1000, "first"), song(1000, "second")});
     open(twins);
@@ -221,7 +261,7 @@ TEST_F(EditingTest, DeleteAsksAndOnlyYesRemoves) {
     EXPECT_EQ(app->status_var, QStringLiteral("1曲を削除しました"));
     EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
     EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});  // Delete keeps the marks
-    EXPECT_FALSE(app->_current_index.has_value());
+    EXPECT_FALSE(app->_current_index().has_value());
     ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     EXPECT_EQ(app->entries()[1], gamma);
     EXPECT_EQ(app->field_text("title"), QStringLiteral("Alpha"));

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "database/document.h"
@@ -18,6 +20,7 @@
 #include "editor/song_filter.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
+#include "text/text.h"
 
 namespace mde::test {
 
@@ -91,7 +94,7 @@ TEST_F(FormTest, FieldsRowsWidthsAndAccessibleNames) {
 }
 
 TEST_F(FormTest, FillShowsDefaultsForMissingKeys) {
-    ASSERT_EQ(app->_current_index, 0u);
+    ASSERT_EQ(app->_current_index(), 0u);
     EXPECT_EQ(shown("song_id"), QStringLiteral("1000"));
     EXPECT_EQ(shown("title"), QStringLiteral("Alpha"));
     EXPECT_EQ(shown("volume"), QStringLiteral("100"));
@@ -144,35 +147,111 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
     EXPECT_EQ(collect_error(), QStringLiteral("SPB_level は整数で入力してください"));
 }
 
-TEST_F(FormTest, MovingToAnotherRowWritesBackWithoutTyping) {
+TEST_F(FormTest, MovingToAnotherRowLeavesAnUntouchedEntryAsStored) {
+    const Value before = app->entries()[0];
     testing::internal::CaptureStdout();
     click_row(1);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("on_select 呼ばれた\n"), std::string::npos);
     EXPECT_TRUE(log_has("[AUTO] idx=0 song_id=1000 自動一時保存"));
-    const Object& first = app->entries()[0].as_object();
-    EXPECT_EQ(member(app->entries()[0], "volume"), Value(100));  // missing known keys appended
-    EXPECT_EQ(member(app->entries()[0], "DPL_level"), Value(0));
-    EXPECT_EQ(first[first.size() - 1].key().view(), "afp_data");
-    EXPECT_EQ(app->_current_index, 1u);
+    // Nothing was typed: the missing keys stay missing.
+    EXPECT_EQ(app->entries()[0], before);
+    EXPECT_FALSE(app->song_table().modified());
+    EXPECT_EQ(app->_current_index(), 1u);
     EXPECT_EQ(shown("title"), QStringLiteral("Beta"));
 
-    click_row(2);  // the unknown key keeps its place through the write-back
+    // One field typed: that field is stored, the untouched missing ones stay missing, the
+    // hidden ones the entry lacked are added with their defaults.
+    click_row(0);
+    set("SPN_level", u"7"_s);
+    click_row(2);
+    EXPECT_EQ(member(app->entries()[0], "SPN_level"), Value(7));
+    EXPECT_FALSE(app->entries()[0].as_object().contains("volume"));
+    EXPECT_FALSE(app->entries()[0].as_object().contains("DPL_level"));
+    const Object& first = app->entries()[0].as_object();
+    EXPECT_EQ(first[first.size() - 1].key().view(), "afp_data");
+    EXPECT_TRUE(app->song_table().modified());
+
+    set("title", u"Gamma!"_s);  // the unknown key keeps its place through the write-back
     click_row(0);
     const Object& third = app->entries()[2].as_object();
     EXPECT_EQ(third[5].key().view(), "comment");
     EXPECT_EQ(member(app->entries()[2], "comment"), Value("keep me"));
+    EXPECT_EQ(member(app->entries()[2], "title"), Value("Gamma!"));
 }
 
-TEST_F(FormTest, LettersInALevelWarnAndTheFormMovesOn) {
-    const Value before = app->entries()[0];
-    set("SPA_level", u"abc"_s);
+// A refused write-back keeps the edited song in the form and selected: a chosen row gets the
+// error dialog, the program's first-row selection a status line.
+TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
     click_row(1);
-    EXPECT_TRUE(log_has("[WARN] 自動一時保存失敗: SPA_level は整数で入力してください"));
-    EXPECT_EQ(app->entries()[0], before);
-    EXPECT_EQ(shown("title"), QStringLiteral("Beta"));
-    EXPECT_EQ(shown("SPA_level"), QStringLiteral("0"));
-    EXPECT_TRUE(dialogs.calls.size() == 1u);  // only the open dialog: nothing shown
+    const Value beta = app->entries()[1];
+    set("title", u"Beta edited"_s);
+    set("SPB_level", u"1O"_s);
+    const QString reason = QStringLiteral("SPB_level は整数で入力してください");
+    const auto kept = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(app->selected_row(), 1);
+        EXPECT_EQ(app->_current_index(), 1u);
+        EXPECT_EQ(shown("title"), QStringLiteral("Beta edited"));
+        EXPECT_EQ(shown("SPB_level"), QStringLiteral("1O"));
+        EXPECT_EQ(app->entries()[1], beta);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+    } choices[] = {
+        {"click", [&] { click_row(2); }},
+        {"arrow key",
+         [&] {
+             app->listbox->setFocus();
+             QTest::keyClick(app->listbox, Qt::Key_Down);
+         }},
+        {"type-ahead",
+         [&] {
+             app->listbox->setFocus();
+             QTest::keyClicks(app->listbox, u"1005"_s);
+         }},
+    };
+    for (const auto& c : choices) {
+        dialogs.calls.clear();
+        c.choose();
+        // (Type-ahead may try once per key.)
+        ASSERT_FALSE(dialogs.errors().empty()) << c.how;
+        for (const DialogCall& error : dialogs.errors()) {
+            EXPECT_EQ(error.title, QStringLiteral("エラー"));
+            EXPECT_EQ(error.text, reason);
+        }
+        kept(c.how);
+    }
+
+    // The first-row selection after a rebuild (here a search text every song matches).
+    dialogs.calls.clear();
+    app->search_var->setText(u"a"_s);
+    ASSERT_TRUE(wait_until([&] { return app->status_var == reason; }));
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(app->status_label->text(), reason);
+    kept("first row");
+
+    // Once the level passes, the edits reach their song.
+    set("SPB_level", u"10"_s);
+    click_row(0);
+    EXPECT_EQ(member(app->entries()[1], "title"), Value("Beta edited"));
+    EXPECT_EQ(member(app->entries()[1], "SPB_level"), Value(10));
+    EXPECT_EQ(shown("title"), QStringLiteral("Alpha"));
+}
+
+// A rebuild whose first row is the form's own song (here a search text) selects that row
+// without refilling the form: what is typed stays.
+TEST_F(FormTest, TheFirstRowSelectionKeepsTheEditsOfItsOwnSong) {
+    set("title", u"Alpha edited"_s);
+    app->search_var->setText(u"al"_s);
+    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    EXPECT_EQ(app->_current_index(), 0u);
+    EXPECT_EQ(shown("title"), QStringLiteral("Alpha edited"));
+    app->search_var->clear();
+    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    click_row(1);
+    EXPECT_EQ(member(app->entries()[0], "title"), Value("Alpha edited"));
 }
 
 TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
@@ -183,11 +262,17 @@ TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
     app->field_widget("title")->setFocus();  // a text field: no write-back of its own
     EXPECT_EQ(member(app->entries()[0], "volume"), Value(55));
 
-    // A button takes the focus first, so the write-back runs before Save writes the file.
+    // A button takes the focus first: the write-back runs before Save's own. (The entry lacks
+    // DPL_level, which an untouched field leaves missing: typed, the key is added.)
+    app->field_widget("DPL_level")->setFocus();
+    app->field_widget("DPL_level")->selectAll();
+    QTest::keyClicks(app->field_widget("DPL_level"), u"3"_s);
     app->field_widget("volume")->setFocus();
+    EXPECT_EQ(member(app->entries()[0], "DPL_level"), Value(3));
     app->field_widget("volume")->selectAll();
     QTest::keyClicks(app->field_widget("volume"), u"77"_s);
     QTest::mouseClick(app->btn_save_json, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_EQ(member(read_json(path).entries[0], "volume"), Value(77));
     ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
 
@@ -210,6 +295,79 @@ TEST_F(FormTest, JapaneseTextReachesTheEntry) {
     EXPECT_EQ(shown("title"), QStringLiteral("日本語の曲"));
     click_row(1);
     EXPECT_EQ(member(app->entries()[0], "title"), Value("日本語の曲"));
+}
+
+// Values the form shows as text but would collect otherwise: browsing past them changes
+// nothing, and an update through the form keeps them where they were not typed over.
+using UntouchedFieldsTest = AppTest;
+
+Value odd_song(const Value& number, std::initializer_list<std::pair<std::string_view, Value>> set,
+               std::initializer_list<std::string_view> drop = {}) {
+    Object e = song(1, "odd").as_object();
+    e.set("song_id", number);
+    for (const auto& [key, value] : set) e.set(key, value);
+    for (std::string_view key : drop) e.erase(key);
+    return Value(std::move(e));
+}
+
+TEST_F(UntouchedFieldsTest, BrowsingChangesNothingAndSavesTheSameBytes) {
+    const std::vector<Value> complete = {
+        odd_song(Value("１８２８"), {{"game_version", Value(1002.9)},
+                                     {"font_idx", Value(true)},
+                                     {"SPB_level", Value(false)},
+                                     {"bga_delay", Value()},
+                                     {"title_ascii", Value(12)}}),
+        odd_song(Value("2713"), {{"volume", Value(80.0)}, {"title", Value()}}),
+        odd_song(Value(3000), {{"comment", Value("unknown")}}),
+    };
+    const std::vector<Value> sparse = {
+        odd_song(Value(1000), {}, {"volume", "DPL_level", "afp_data"}),
+        odd_song(Value(" 1001 "), {{"SPA_level", Value(2.5)}}, {"title"}),
+    };
+    start();
+    for (const auto* entries : {&complete, &sparse}) {
+        SCOPED_TRACE(entries == &complete ? "complete" : "sparse");
+        const QString path = write_raw_db(u"odd.json"_s, *entries);
+        dialogs.save_choices.push_back(SaveChoice::Discard);  // should anything be unsaved
+        open(path);
+        const Document input = read_json(path);  // its arena holds the entries' texts
+        const std::vector<Value>& loaded = input.entries;
+        app->listbox->setFocus();
+        for (size_t i = 1; i < entries->size(); ++i) QTest::keyClick(app->listbox, Qt::Key_Down);
+        for (size_t i = 1; i < entries->size(); ++i) QTest::keyClick(app->listbox, Qt::Key_Up);
+        EXPECT_TRUE(dialogs.errors().empty());
+        const std::vector<std::string> lines = log_lines();
+        EXPECT_GE(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.starts_with("[AUTO] "); }),
+                  2);
+        EXPECT_EQ(app->entries(), loaded);
+        EXPECT_FALSE(app->has_unsaved_changes());
+        if (entries == &complete) {
+            QTest::keyClick(app->listbox, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(dialogs.errors().empty());
+            EXPECT_EQ(read_bytes(path), serialize_document(Value(32), loaded, LINE_ENDING));
+        }
+    }
+}
+
+TEST_F(UntouchedFieldsTest, SaveOneUpdatesOnlyWhatWasTyped) {
+    const Value odd = odd_song(
+        Value("１８２８"),
+        {{"game_version", Value(1002.9)}, {"font_idx", Value()}, {"SPB_level", Value(true)}});
+    const QString path = write_raw_db(u"odd.json"_s, {odd, song(2000, "other")});
+    start();
+    open(path);
+    ASSERT_EQ(app->field_text("song_id"), QStringLiteral("１８２８"));
+    EXPECT_EQ(app->field_text("game_version"), QStringLiteral("1002.9"));
+    app->field_widget("title")->setText(u"typed"_s);
+    app->field_widget("SPN_level")->setText(u"5"_s);
+    app->cmd_save_one();
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
+    Object want = odd.as_object();
+    want.set("title", Value("typed"));
+    want.set("SPN_level", Value(5));
+    EXPECT_EQ(app->entries()[0], Value(want));
 }
 
 // Stored texts reach the list, the form and the search whole, and come back unchanged.

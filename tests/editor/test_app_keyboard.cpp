@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <optional>
 
 #include "editor/bms_drop.h"
@@ -75,6 +76,30 @@ TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
     EXPECT_EQ(app->status_var, STATUS_NEW);
     EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
     EXPECT_EQ(app->selected_row(), -1);
+}
+
+// New, by key or button, puts the keyboard into the new song's title: typing there is not the
+// list's type-ahead.
+TEST_F(KeyboardTest, NewPutsTheFocusIntoTheTitle) {
+    const struct {
+        const char* how;
+        std::function<void()> run;
+    } ways[] = {
+        {"Control+N in the list",
+         [&] { QTest::keyClick(app->listbox, Qt::Key_N, Qt::ControlModifier); }},
+        {"button", [&] { QTest::mouseClick(app->btn_new, Qt::LeftButton); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        click_row(1);
+        app->listbox->setFocus();
+        way.run();
+        EXPECT_EQ(QApplication::focusWidget(), app->field_widget("title"));
+        QTest::keyClicks(QApplication::focusWidget(), u"104"_s);
+        EXPECT_EQ(app->field_text("title"), QStringLiteral("104"));
+        EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
+        EXPECT_EQ(app->selected_row(), -1);
+    }
 }
 
 TEST_F(KeyboardTest, TheDropBoxTakesTheFocusAndOpensThePickDialog) {

@@ -53,7 +53,7 @@ TEST_F(ListTest, EveryKeystrokeRebuildsAndSelectsTheFirstRowLater) {
         EXPECT_EQ(app->selected_row(), -1);
         if (!step.rows.empty()) {
             EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
-            EXPECT_EQ(app->_current_index, app->filtered_indices()[0]);
+            EXPECT_EQ(app->_current_index(), app->filtered_indices()[0]);
         }
     }
     EXPECT_EQ(app->search_var->text(), QStringLiteral("1000 ax"));
@@ -116,7 +116,7 @@ TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
     EXPECT_EQ(app->status_label->text(), QStringLiteral("song_idで並び替えました"));
     EXPECT_TRUE(log_has("[INFO] sort by song_id"));
     // The current entry (1000, stored second before) moved with its song to the front.
-    EXPECT_EQ(app->_current_index, std::optional<size_t>(0));
+    EXPECT_EQ(app->_current_index(), std::optional<size_t>(0));
     EXPECT_EQ(app->selected_row(), -1);
     EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
     app->cmd_save();
@@ -127,15 +127,15 @@ TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
 // the write-back of the next selection puts the text into the song it was typed for.
 TEST_F(ListTest, SortByIdKeepsWhatIsTypedForTheSelectedSong) {
     click_row(2);  // 1002 beta, stored first
-    ASSERT_EQ(app->_current_index, std::optional<size_t>(0));
+    ASSERT_EQ(app->_current_index(), std::optional<size_t>(0));
     app->field_widget("title")->setFocus();
     app->field_widget("title")->end(false);
     type_text(app->field_widget("title"), QStringLiteral("X"));
     ASSERT_EQ(rows()[2], QStringLiteral("1002  beta ●"));
     QTest::mouseClick(app->btn_sort_id, Qt::LeftButton);
     // Stored order now 1000, 1001, 1002, 2000: the song went from position 0 to 2.
-    EXPECT_EQ(app->_current_index, std::optional<size_t>(2));
-    ASSERT_TRUE(wait_until([this] { return app->_current_index == std::optional<size_t>(0); }));
+    EXPECT_EQ(app->_current_index(), std::optional<size_t>(2));
+    ASSERT_TRUE(wait_until([this] { return app->_current_index() == std::optional<size_t>(0); }));
     EXPECT_EQ(member_text(app->entries()[2], "title"), QStringLiteral("betaX"));
     EXPECT_EQ(member_text(app->entries()[0], "title"), QStringLiteral("Alpha"));
     EXPECT_EQ(app->field_text("title"), QStringLiteral("Alpha"));
@@ -152,7 +152,7 @@ TEST_F(ListTest, NoClickOrKeyLeavesTheListWithoutASelection) {
     ASSERT_FALSE(app->listbox->indexAt(below).isValid());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
     EXPECT_EQ(app->selected_row(), 3);
-    EXPECT_EQ(app->_current_index, std::optional<size_t>(3));
+    EXPECT_EQ(app->_current_index(), std::optional<size_t>(3));
     EXPECT_EQ(app->field_text("title"), QStringLiteral("gamma"));
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, last.center());

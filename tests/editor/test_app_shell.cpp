@@ -61,7 +61,11 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     for (const auto& [button, text] : buttons) {
         EXPECT_EQ(button->text(), QString::fromUtf8(text));
         EXPECT_EQ(accessible_name(button), QString::fromUtf8(text));
-        EXPECT_NE(button->focusPolicy() & Qt::ClickFocus, 0) << text;
+        // Save one alone leaves the focus in the field a click comes from.
+        if (button == app->btn_save_one)
+            EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
+        else
+            EXPECT_NE(button->focusPolicy() & Qt::ClickFocus, 0) << text;
     }
     EXPECT_EQ(accessible_name(app->listbox), QStringLiteral("曲一覧"));
     EXPECT_EQ(accessible_name(app->search_var), QStringLiteral("検索"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <functional>
 #include <random>
 
 #include "database/merges.h"
@@ -31,6 +32,54 @@ std::string word(char prefix, unsigned n) {
 Object record_of(std::int64_t id, const std::string& title) {
     Object r = song(id, title).as_object();
     return r;
+}
+
+// Whether anything would be lost: every mutator that changes an entry or the order counts;
+// Load and Save start afresh; a write-back or sort that changes nothing does not count.
+TEST(SongTable, ModifiedSinceLoadOrSave) {
+    const std::vector<Value> sorted = {song(1000, "a"), song(1001, "b"), song(1002, "c")};
+    const struct {
+        const char* what;
+        std::function<void(SongTable&)> change;
+        bool modified;
+    } cases[] = {
+        {"replace", [](SongTable& t) { t.replace(1, song(1001, "B")); }, true},
+        {"write-back that changes a field",
+         [](SongTable& t) {
+             t.write_back(0, Object{{"title", Value("A")}});
+         },
+         true},
+        {"write-back that changes nothing",
+         [](SongTable& t) {
+             t.write_back(0, Object{{"title", Value("a")}});
+         },
+         false},
+        {"append", [](SongTable& t) { t.append(song(1003, "d")); }, true},
+        {"erase", [](SongTable& t) { t.erase(2); }, true},
+        {"sort of a sorted table", [](SongTable& t) { t.sort_by_song_id(); }, false},
+        {"sort that moves",
+         [](SongTable& t) {
+             t.replace_all({song(2, "x"), song(1, "y")});
+             t.sort_by_song_id();
+         },
+         true},
+        {"dirty mark only", [](SongTable& t) { t.mark_dirty(1000); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongTable table;
+        table.replace_all(sorted);
+        EXPECT_FALSE(table.modified());
+        c.change(table);
+        EXPECT_EQ(table.modified(), c.modified);
+        table.clear_modified();  // Save
+        EXPECT_FALSE(table.modified());
+    }
+    SongTable table;
+    table.append(song(1, "x"));
+    ASSERT_TRUE(table.modified());
+    table.replace_all(sorted);  // Load
+    EXPECT_FALSE(table.modified());
 }
 
 TEST(SongTable, SaveOneAddsUpdatesOrRefusesTakenNumbers) {

@@ -56,6 +56,16 @@ bool FakeDialogs::ask_yes_no(QWidget*, const QString& title, const QString& text
     return answer;
 }
 
+SaveChoice FakeDialogs::ask_save_discard_cancel(QWidget*, const QString& title,
+                                                const QString& text) {
+    calls.push_back({DialogCall::SaveQuestion, title, text, {}, {}});
+    calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
+    if (save_choices.empty()) return SaveChoice::Cancel;
+    const SaveChoice answer = save_choices.front();
+    save_choices.pop_front();
+    return answer;
+}
+
 std::vector<DialogCall> FakeDialogs::errors() const {
     std::vector<DialogCall> out;
     for (const auto& c : calls)

@@ -26,7 +26,7 @@ namespace mde::test {
 
 // Each dialog the window showed, in order.
 struct DialogCall {
-    enum Kind { Open, Save, Error, Question } kind;
+    enum Kind { Open, Save, Error, Question, SaveQuestion } kind;
     QString title;
     QString text;              // message of Error and Question
     QString filters;           // "JSON (*.json);;すべて (*.*)" for Open and Save
@@ -34,13 +34,15 @@ struct DialogCall {
     bool wait_cursor = false;  // an override cursor was set while the dialog was up
 };
 
-// Answers are taken from the front; an unscripted file dialog is cancelled and an unscripted
-// question is answered No, so a surprise shows up in calls without hanging the test.
+// Answers are taken from the front; an unscripted file dialog is cancelled, an unscripted
+// question is answered No and an unscripted save question Cancel, so a surprise shows up in
+// calls without hanging the test or losing anything.
 class FakeDialogs : public Dialogs {
 public:
     std::deque<QString> open_answers;
     std::deque<QString> save_answers;
     std::deque<bool> question_answers;
+    std::deque<SaveChoice> save_choices;
     std::vector<DialogCall> calls;
 
     QString open_file(QWidget*, const QString& title,
@@ -49,6 +51,8 @@ public:
                       const std::vector<FileFilter>& filters) override;
     void error(QWidget*, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
+    SaveChoice ask_save_discard_cancel(QWidget*, const QString& title,
+                                       const QString& text) override;
 
     std::vector<DialogCall> errors() const;
 };
