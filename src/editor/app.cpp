@@ -49,6 +49,9 @@ QPushButton* make_button(const QString& text) {
     // Clicking must take the focus (as on Windows and Linux by default, not on macOS): a
     // numeric field then writes the form back before the button's command runs.
     button->setFocusPolicy(Qt::StrongFocus);
+    // Return and Enter press a focused button as Space does (outside a dialog Qt leaves them
+    // to Space alone).
+    button->setAutoDefault(true);
     return button;
 }
 
