@@ -7,8 +7,10 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace mde {
 
@@ -50,6 +52,12 @@ QPoint TooltipHelper::tip_position() const {
     QPoint pos = widget_->mapToGlobal(QPoint(0, 0)) + TOOLTIP_OFFSET;
     if (auto* edit = qobject_cast<QLineEdit*>(widget_.data()))
         pos += edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft();
+    return pos;
+}
+
+QPoint kept_on_screen(QPoint pos, QSize size, const QRect& available) {
+    pos.setX(std::max(std::min(pos.x(), available.right() + 1 - size.width()), available.left()));
+    pos.setY(std::max(std::min(pos.y(), available.bottom() + 1 - size.height()), available.top()));
     return pos;
 }
 
@@ -138,7 +146,11 @@ void TooltipHelper::show_tip() {
             .arg(TOOLTIP_PAD_Y)
             .arg(TOOLTIP_PAD_X));
     tip->adjustSize();
-    tip->move(tip_position());
+    // Beside a widget at the screen's right or bottom edge the tip would be cut off there.
+    const QPoint pos = tip_position();
+    const QScreen* screen = QGuiApplication::screenAt(pos);
+    if (!screen) screen = widget_->screen();
+    tip->move(screen ? kept_on_screen(pos, tip->size(), screen->availableGeometry()) : pos);
     tip->installEventFilter(this);
     tip_ = tip;
     tip->show();
