@@ -18,9 +18,8 @@ QString level_tooltip(const QString& key) { return key + LEVEL_TOOLTIP_SUFFIX; }
 
 QFont tooltip_font() {
     const QString family = TOOLTIP_FONT_FAMILY;
-    QFont font = QFontDatabase::hasFamily(family)
-                     ? QFont(family)
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Without it, the window's own font: the platform's may be a monospaced Japanese face.
+    QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QApplication::font();
     font.setPointSize(TOOLTIP_FONT_POINTS);
     return font;
 }

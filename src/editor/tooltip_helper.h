@@ -88,7 +88,7 @@ private:
 // within the available area of a screen; a window larger than the area starts at its top-left.
 QPoint kept_on_screen(QPoint pos, QSize size, const QRect& available);
 
-// The tooltip label's font: Yu Gothic UI 9 pt, or the platform's UI font at 9 pt without it.
+// The tooltip label's font: Yu Gothic UI 9 pt, or the window's UI font at 9 pt without it.
 QFont tooltip_font();
 
 }  // namespace mde

@@ -217,7 +217,7 @@ TEST_F(Tooltips, WindowIsABorderlessLabelInTheGivenStyle) {
     EXPECT_EQ(label->font().pointSize(), 9);
     const QString family = QFontDatabase::hasFamily(QStringLiteral("Yu Gothic UI"))
                                ? QStringLiteral("Yu Gothic UI")
-                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+                               : QApplication::font().family();
     EXPECT_EQ(label->font().family(), family);
 
     // 1-pixel border, then 5 pixels of padding left and right and 2 above and below.
