@@ -28,6 +28,7 @@
 #include "database/song_id.h"
 #include "editor/bms_drop.h"
 #include "editor/dialogs.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/song_list_model.h"
@@ -292,7 +293,7 @@ QWidget* App::_build_button_bar() {
 void App::_build_status_bar() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
-    status_label = new QLabel(status_var);
+    status_label = new ElidedLabel(status_var);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_label->setContentsMargins(8, 4, 8, 4);
     open_log_btn = make_button(BTN_OPEN_LOG);
