@@ -215,6 +215,7 @@ QWidget* App::_build_main_area() {
     // A drop target only once the deferred start-up step has enabled it.
     dnd_label = new FileDropLabel;
     style_hint_label(dnd_label);
+    dnd_label->set_path_picker(first_bms_for_label);
     dnd_label->setContentsMargins(0, 6, 0, 6);
     connect(dnd_label, &FileDropLabel::files_dropped, this,
             [this](const QStringList& paths) { guarded([&] { on_drop_files(paths); }); });
@@ -249,6 +250,7 @@ QWidget* App::_build_button_bar() {
     frame_bms_drop = new FileDropLabel;
     style_bms_drop_box(frame_bms_drop);
     frame_bms_drop->set_drop_enabled(TK_DND_AVAILABLE);
+    frame_bms_drop->set_path_picker(first_bms_for_box);
     frame_bms_drop->set_clickable(true);
 
     const auto add = [row](QWidget* w, int padding) {

@@ -1,11 +1,16 @@
 // What the window shows of long texts: fields from their beginning, cut list rows that keep
 // their dirty mark, a cut status message, and rows with room for accents.
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
+#include <QUrl>
 
+#include "editor/bms_drop.h"
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/song_list_model.h"
@@ -80,6 +85,25 @@ TEST_F(DisplayTest, TheStatusLineCutsALongMessageWithAnEllipsis) {
     EXPECT_LT(app->minimumSizeHint().width(), 1000);
     app->status(u"保存しました"_s);
     EXPECT_EQ(label->shown_text(), u"保存しました"_s);
+}
+
+// Each drop target of the window highlights only for a drag of files it would take.
+TEST_F(DisplayTest, TheDropTargetsHighlightOnlyForChartsTheyTake) {
+    const QString upper = write_text(u"chart.BME"_s, "#TITLE Upper\r\n");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(upper)});
+    const auto highlighted_on_enter = [&](FileDropLabel* target) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        const bool on = target->drag_highlighted();
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(target, &leave);
+        return on;
+    };
+    EXPECT_TRUE(highlighted_on_enter(app->frame_bms_drop));
+    EXPECT_FALSE(highlighted_on_enter(app->dnd_label));  // it takes ".bms" only
+    mime.setUrls({QUrl::fromLocalFile(write_text(u"chart.bms"_s, "#TITLE Lower\r\n"))});
+    EXPECT_TRUE(highlighted_on_enter(app->dnd_label));
 }
 
 // The style centres a line of the font's height in each row; marks above capitals and the
