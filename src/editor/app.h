@@ -16,6 +16,7 @@
 
 #include "database/json_value.h"
 #include "editor/bms_drop.h"
+#include "editor/dialog_folders.h"
 #include "editor/form_fields.h"
 #include "editor/log_viewer.h"
 #include "editor/song_filter.h"
@@ -167,6 +168,7 @@ private:
     void _on_sort_chosen();
 
     Dialogs& dialogs_;
+    DialogFolders dialog_folders_;
     SongTable song_table_;
     std::array<FormField*, FORM_FIELDS.size()> form_fields_{};  // in the order of FORM_FIELDS
     QTimer* first_row_timer_ = nullptr;

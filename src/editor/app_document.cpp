@@ -35,9 +35,10 @@ void refuse_unusable_entries(const QString& path, const std::vector<Value>& entr
 }  // namespace
 
 void App::cmd_open() {
-    const QString path =
+    const QString path = dialog_folders_.chose_database(
         dialogs_.open_file(this, OPEN_DIALOG_TITLE,
-                           {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}});
+                           {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}},
+                           dialog_folders_.database_folder(json_path)));
     if (path.isEmpty()) return;
     try {
         const WaitCursor busy;
@@ -65,8 +66,9 @@ void App::load_json(const QString& path) {
 
 void App::cmd_save() {
     if (json_path.isEmpty()) {
-        const QString chosen = dialogs_.save_file(this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX,
-                                                  {{FILTER_JSON, FILTER_JSON_PATTERN}});
+        const QString chosen = dialog_folders_.chose_database(dialogs_.save_file(
+            this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX, {{FILTER_JSON, FILTER_JSON_PATTERN}},
+            dialog_folders_.save_proposal(json_path)));
         if (chosen.isEmpty()) return;
         json_path = chosen;
     }
