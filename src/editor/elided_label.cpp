@@ -6,6 +6,10 @@
 
 namespace mde {
 
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+}
+
 QString ElidedLabel::shown_text() const {
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
 }

@@ -11,7 +11,8 @@ class ElidedLabel : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    // Plain text always: a message is shown as it reads, never as markup.
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
     // The text as painted at the label's present width.
     QString shown_text() const;

@@ -85,6 +85,7 @@ TEST_F(DisplayTest, TheStatusLineCutsALongMessageWithAnEllipsis) {
     EXPECT_LT(app->minimumSizeHint().width(), 1000);
     app->status(u"保存しました"_s);
     EXPECT_EQ(label->shown_text(), u"保存しました"_s);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 // Each drop target of the window highlights only for a drag of files it would take.
