@@ -55,8 +55,8 @@ QSize SongRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     // The style centres a line of the font's height in the row: whatever ink reaches beyond
-    // the ascent or descent needs as much room on both sides, and a pixel more keeps it off
-    // the selection's edge.
+    // the ascent or descent needs as much room on both sides, and a pixel more on each side
+    // keeps it off the selection's edge.
     const QFontMetrics fm(option.font);
     const QRect ink = fm.tightBoundingRect(TALL_TEXT);
     const int over = std::max({0, -(fm.ascent() + ink.top()), ink.bottom() + 1 - fm.descent()});
