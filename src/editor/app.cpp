@@ -28,6 +28,7 @@
 #include "database/song_id.h"
 #include "editor/bms_drop.h"
 #include "editor/dialogs.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/song_list_model.h"
@@ -49,6 +50,9 @@ QPushButton* make_button(const QString& text) {
     // Clicking must take the focus (as on Windows and Linux by default, not on macOS): a
     // numeric field then writes the form back before the button's command runs.
     button->setFocusPolicy(Qt::StrongFocus);
+    // Return and Enter press a focused button as Space does (outside a dialog Qt leaves them
+    // to Space alone).
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -211,6 +215,7 @@ QWidget* App::_build_main_area() {
     // A drop target only once the deferred start-up step has enabled it.
     dnd_label = new FileDropLabel;
     style_hint_label(dnd_label);
+    dnd_label->set_path_picker(first_bms_for_label);
     dnd_label->setContentsMargins(0, 6, 0, 6);
     connect(dnd_label, &FileDropLabel::files_dropped, this,
             [this](const QStringList& paths) { guarded([&] { on_drop_files(paths); }); });
@@ -248,6 +253,7 @@ QWidget* App::_build_button_bar() {
     frame_bms_drop = new FileDropLabel;
     style_bms_drop_box(frame_bms_drop);
     frame_bms_drop->set_drop_enabled(TK_DND_AVAILABLE);
+    frame_bms_drop->set_path_picker(first_bms_for_box);
     frame_bms_drop->set_clickable(true);
 
     const auto add = [row](QWidget* w, int padding) {
@@ -292,7 +298,7 @@ QWidget* App::_build_button_bar() {
 void App::_build_status_bar() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
-    status_label = new QLabel(status_var);
+    status_label = new ElidedLabel(status_var);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_label->setContentsMargins(8, 4, 8, 4);
     open_log_btn = make_button(BTN_OPEN_LOG);

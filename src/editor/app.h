@@ -16,6 +16,7 @@
 
 #include "database/json_value.h"
 #include "editor/bms_drop.h"
+#include "editor/dialog_folders.h"
 #include "editor/entry_form.h"
 #include "editor/form_fields.h"
 #include "editor/log_viewer.h"
@@ -184,6 +185,7 @@ private:
     void _on_sort_chosen();
 
     Dialogs& dialogs_;
+    DialogFolders dialog_folders_;
     SongTable song_table_;
     EntryForm form_;
     QTimer* first_row_timer_ = nullptr;

@@ -41,9 +41,10 @@ void set_header_fields(App& app, const BmsHeader& header) {
 }  // namespace
 
 void App::_bms_pick_file() {
-    const QString path = dialogs_.open_file(
+    const QString path = dialog_folders_.chose_chart(dialogs_.open_file(
         this, BMS_PICK_TITLE,
-        {{BMS_PICK_FILTER_NAME, BMS_PICK_FILTER_PATTERNS}, {FILTER_ALL, FILTER_ALL_PATTERN}});
+        {{BMS_PICK_FILTER_NAME, BMS_PICK_FILTER_PATTERNS}, {FILTER_ALL, FILTER_ALL_PATTERN}},
+        dialog_folders_.chart_folder()));
     if (path.isEmpty()) return;
     _bms_apply_file(path);
 }

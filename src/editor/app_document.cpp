@@ -27,9 +27,10 @@ const EntryRefusalTexts WINDOW_REFUSAL_TEXTS = {QString(), MSG_ENTRY_NOT_OBJECT,
 
 void App::cmd_open() {
     if (!_confirm_unsaved()) return;
-    const QString path =
+    const QString path = dialog_folders_.chose_database(
         dialogs_.open_file(this, OPEN_DIALOG_TITLE,
-                           {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}});
+                           {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}},
+                           dialog_folders_.database_folder(json_path())));
     if (path.isEmpty()) return;
     try {
         const WaitCursor busy;
@@ -59,8 +60,9 @@ void App::cmd_save() {
     last_save_written_ = false;
     if (!_commit_form_for_save()) return;
     if (json_path().isEmpty()) {
-        const QString chosen = dialogs_.save_file(this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX,
-                                                  {{FILTER_JSON, FILTER_JSON_PATTERN}});
+        const QString chosen = dialog_folders_.chose_database(dialogs_.save_file(
+            this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX, {{FILTER_JSON, FILTER_JSON_PATTERN}},
+            dialog_folders_.save_proposal(json_path())));
         if (chosen.isEmpty()) return;
         set_json_path(chosen);
     }

@@ -79,6 +79,8 @@ void App::set_field(std::string_view key, const QString& text) {
     } else if (!is_num_field(key)) {
         _on_var_changed();
     }
+    // A long text shows its beginning (setText leaves the cursor at the end).
+    field->setCursorPosition(0);
 }
 
 QString App::field_text(std::string_view key) const { return form_.text(key); }

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QStyleOptionFocusRect>
 #include <QUrl>
 #include <algorithm>
@@ -130,10 +132,23 @@ void FileDropLabel::keyPressEvent(QKeyEvent* event) {
 }
 
 void FileDropLabel::paintEvent(QPaintEvent* event) {
+    const QColor highlight = palette().color(QPalette::Highlight);
+    if (highlighted_) {
+        // A tint of the selection colour under the text and a frame of it around the label.
+        QPainter tint(this);
+        QColor ground = highlight;
+        ground.setAlpha(48);
+        tint.fillRect(rect(), ground);
+    }
     QLabel::paintEvent(event);
+    QPainter painter(this);
+    if (highlighted_) {
+        painter.setPen(QPen(highlight, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     if (!clickable_ || !hasFocus()) return;
     // The keyboard focus shows as the style's focus frame inside the border.
-    QPainter painter(this);
     QStyleOptionFocusRect option;
     option.initFrom(this);
     option.rect = contentsRect().adjusted(2, 2, -2, -2);
@@ -141,12 +156,20 @@ void FileDropLabel::paintEvent(QPaintEvent* event) {
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
+void FileDropLabel::set_highlighted(bool on) {
+    if (highlighted_ == on) return;
+    highlighted_ = on;
+    update();
+}
+
 // The enabled check also guards events delivered by hand, which Qt's own gate never sees.
 void FileDropLabel::dragEnterEvent(QDragEnterEvent* event) {
-    if (drop_enabled() && has_local_file(event->mimeData()))
+    if (drop_enabled() && has_local_file(event->mimeData())) {
         event->acceptProposedAction();
-    else
+        set_highlighted(!picker_ || !picker_(local_paths(event->mimeData())).isEmpty());
+    } else {
         event->ignore();
+    }
 }
 
 void FileDropLabel::dragMoveEvent(QDragMoveEvent* event) {
@@ -156,7 +179,13 @@ void FileDropLabel::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
 }
 
+void FileDropLabel::dragLeaveEvent(QDragLeaveEvent* event) {
+    set_highlighted(false);
+    QLabel::dragLeaveEvent(event);
+}
+
 void FileDropLabel::dropEvent(QDropEvent* event) {
+    set_highlighted(false);
     const QStringList paths = drop_enabled() ? local_paths(event->mimeData()) : QStringList();
     if (paths.isEmpty()) {
         event->ignore();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QDragEnterEvent;
+class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
@@ -71,6 +72,12 @@ public:
 
     void set_drop_enabled(bool enabled);
     bool drop_enabled() const { return acceptDrops(); }
+    // The path of a drop the target takes, empty for none (first_bms_for_box or
+    // first_bms_for_label): the label highlights while a drag it would take is over it. Without
+    // one, any drag of local files is taken.
+    using PathPicker = QString (*)(const QStringList& paths);
+    void set_path_picker(PathPicker picker) { picker_ = picker; }
+    bool drag_highlighted() const { return highlighted_; }
     void set_clickable(bool clickable);
     bool clickable() const { return clickable_; }
 
@@ -84,10 +91,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void set_highlighted(bool on);
+
     bool clickable_ = false;
+    bool highlighted_ = false;
+    PathPicker picker_ = nullptr;
 };
 
 // The drop box's look: two-line text, light grey ground, ridge border, 40 characters by 4 lines.

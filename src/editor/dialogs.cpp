@@ -17,14 +17,15 @@ QString filter_string(const std::vector<FileFilter>& filters) {
 }
 
 QString QtDialogs::open_file(QWidget* parent, const QString& title,
-                             const std::vector<FileFilter>& filters) {
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter_string(filters));
+                             const std::vector<FileFilter>& filters, const QString& start) {
+    return QFileDialog::getOpenFileName(parent, title, start, filter_string(filters));
 }
 
 QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& default_suffix,
-                             const std::vector<FileFilter>& filters) {
-    // The static helper has no default suffix; an instance still uses the native dialog.
-    QFileDialog dialog(parent, title, QString(), filter_string(filters));
+                             const std::vector<FileFilter>& filters, const QString& start) {
+    // The static helper has no default suffix; an instance still uses the native dialog. A
+    // start that names a file proposes that name in its folder.
+    QFileDialog dialog(parent, title, start, filter_string(filters));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(default_suffix);

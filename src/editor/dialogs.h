@@ -24,12 +24,13 @@ QString filter_string(const std::vector<FileFilter>& filters);
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // The chosen path, or an empty string when the user cancelled.
+    // The chosen path, or an empty string when the user cancelled. start: the folder the
+    // dialog opens in, or a file in it that the dialog proposes.
     virtual QString open_file(QWidget* parent, const QString& title,
-                              const std::vector<FileFilter>& filters) = 0;
+                              const std::vector<FileFilter>& filters, const QString& start) = 0;
     // default_suffix without the dot ("json") is added to a name typed without one.
     virtual QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
-                              const std::vector<FileFilter>& filters) = 0;
+                              const std::vector<FileFilter>& filters, const QString& start) = 0;
     // A message box with one button.
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
     // Yes and No; true for Yes.
@@ -42,10 +43,10 @@ public:
 // The platform's native file dialogs and Qt's message boxes.
 class QtDialogs : public Dialogs {
 public:
-    QString open_file(QWidget* parent, const QString& title,
-                      const std::vector<FileFilter>& filters) override;
+    QString open_file(QWidget* parent, const QString& title, const std::vector<FileFilter>& filters,
+                      const QString& start) override;
     QString save_file(QWidget* parent, const QString& title, const QString& default_suffix,
-                      const std::vector<FileFilter>& filters) override;
+                      const std::vector<FileFilter>& filters, const QString& start) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,

@@ -40,6 +40,8 @@ void EntryForm::fill(const Value& entry) {
         const Value* v = stored.find(FORM_FIELDS[i].key);
         filled_[i] = value_text(v ? *v : default_value(FORM_FIELDS[i].key));
         fields_[i]->setText(filled_[i]);
+        // A long text shows its beginning (setText leaves the cursor at the end).
+        fields_[i]->setCursorPosition(0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app_version.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/process_exit.h"
 #include "editor/ui_font.h"
 #include "log/log.h"
 
@@ -51,7 +52,11 @@ int main(int argc, char** argv) {
         mde::App window(dialogs);
         window.show();
         window.activateWindow();
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        // Freeing a large table and Qt's shutdown would keep the process alive after the
+        // window has gone.
+        mde::end_process_at_once(status);
+        return status;
     } catch (const std::exception& e) {
         return fatal(e.what());
     } catch (...) {

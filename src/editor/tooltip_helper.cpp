@@ -7,8 +7,10 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace mde {
 
@@ -16,9 +18,8 @@ QString level_tooltip(const QString& key) { return key + LEVEL_TOOLTIP_SUFFIX; }
 
 QFont tooltip_font() {
     const QString family = TOOLTIP_FONT_FAMILY;
-    QFont font = QFontDatabase::hasFamily(family)
-                     ? QFont(family)
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Without it, the window's own font: the platform's may be a monospaced Japanese face.
+    QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QApplication::font();
     font.setPointSize(TOOLTIP_FONT_POINTS);
     return font;
 }
@@ -50,6 +51,12 @@ QPoint TooltipHelper::tip_position() const {
     QPoint pos = widget_->mapToGlobal(QPoint(0, 0)) + TOOLTIP_OFFSET;
     if (auto* edit = qobject_cast<QLineEdit*>(widget_.data()))
         pos += edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft();
+    return pos;
+}
+
+QPoint kept_on_screen(QPoint pos, QSize size, const QRect& available) {
+    pos.setX(std::max(std::min(pos.x(), available.right() + 1 - size.width()), available.left()));
+    pos.setY(std::max(std::min(pos.y(), available.bottom() + 1 - size.height()), available.top()));
     return pos;
 }
 
@@ -138,7 +145,11 @@ void TooltipHelper::show_tip() {
             .arg(TOOLTIP_PAD_Y)
             .arg(TOOLTIP_PAD_X));
     tip->adjustSize();
-    tip->move(tip_position());
+    // Beside a widget at the screen's right or bottom edge the tip would be cut off there.
+    const QPoint pos = tip_position();
+    const QScreen* screen = QGuiApplication::screenAt(pos);
+    if (!screen) screen = widget_->screen();
+    tip->move(screen ? kept_on_screen(pos, tip->size(), screen->availableGeometry()) : pos);
     tip->installEventFilter(this);
     tip_ = tip;
     tip->show();

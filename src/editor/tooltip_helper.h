@@ -60,8 +60,9 @@ public:
     // False once another helper has replaced this one on its widget.
     bool attached() const { return attached_; }
 
-    // Where the window opens: the widget's top-left on screen + TOOLTIP_OFFSET + the text
-    // cursor's box inside the widget where it has one (entry fields).
+    // Where the window would open: the widget's top-left on screen + TOOLTIP_OFFSET + the text
+    // cursor's box inside the widget where it has one (entry fields). The window itself is
+    // then kept on the widget's screen (kept_on_screen).
     QPoint tip_position() const;
 
 protected:
@@ -83,7 +84,11 @@ private:
     bool watching_application_ = false;
 };
 
-// The tooltip label's font: Yu Gothic UI 9 pt, or the platform's UI font at 9 pt without it.
+// The top-left of a window of this size at pos, moved left and up as far as needed to lie
+// within the available area of a screen; a window larger than the area starts at its top-left.
+QPoint kept_on_screen(QPoint pos, QSize size, const QRect& available);
+
+// The tooltip label's font: Yu Gothic UI 9 pt, or the window's UI font at 9 pt without it.
 QFont tooltip_font();
 
 }  // namespace mde

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <map>
 
@@ -130,7 +131,10 @@ TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
         QWidget* tip = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowType() == Qt::ToolTip) tip = w;
-        EXPECT_EQ(tip->pos(), c.widget->mapToGlobal(QPoint(0, 0)) + QPoint(25, 20) + c.cursor_box);
+        // Moved inside the screen where the window reaches past it (offscreen: 800 x 600).
+        const QPoint asked = c.widget->mapToGlobal(QPoint(0, 0)) + QPoint(25, 20) + c.cursor_box;
+        EXPECT_EQ(tip->pos(),
+                  kept_on_screen(asked, tip->size(), tip->screen()->availableGeometry()));
         leave(c.widget);
         EXPECT_TRUE(open_tips().empty());
     }

@@ -36,8 +36,11 @@ protected:
         return v ? *v : Value();
     }
     void set(std::string_view key, const QString& text) { app->field_widget(key)->setText(text); }
+    // Types after the text, where a click behind it puts the cursor (a filled field has its
+    // cursor at the start).
     void type_into(QLineEdit* field, const QString& text) {
         field->setFocus();
+        field->end(false);
         type_text(field, text);
     }
     std::vector<DialogCall> errors() const { return dialogs.errors(); }

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -118,6 +121,45 @@ TEST_F(KeyboardTest, TheDropBoxTakesTheFocusAndOpensThePickDialog) {
         EXPECT_EQ(call.kind, DialogCall::Open);
         EXPECT_EQ(call.title, BMS_PICK_TITLE);
     }
+}
+
+// Return and the keypad's Enter press a focused button as Space does: each runs its command.
+TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedButton) {
+    int log_opened = 0;
+    app->set_log_openers([&](const QUrl&) { return ++log_opened > 0; },
+                         [](const QString&, const QStringList&) {});
+    // Delete first: it asks only while a row is selected, and New clears the selection.
+    const std::vector<QPushButton*> buttons = {
+        app->btn_delete,  app->btn_open_json, app->btn_new,     app->btn_save_one,
+        app->btn_sort_id, app->btn_save_json, app->open_log_btn};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{Qt::Key_Return, Qt::NoModifier},
+                   {Qt::Key_Enter, Qt::KeypadModifier},
+                   {Qt::Key_Space, Qt::NoModifier}};
+    for (QPushButton* button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        for (const auto& press : presses) {
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QTest::keyClick(button, press.key, press.modifiers);
+        }
+        EXPECT_EQ(clicks.count(), 3);
+    }
+    // The commands behind them ran: Open's and Delete's dialogs, New's status, the log viewer.
+    const auto count = [&](DialogCall::Kind kind) {
+        return std::count_if(dialogs.calls.begin(), dialogs.calls.end(),
+                             [&](const DialogCall& c) { return c.kind == kind; });
+    };
+    EXPECT_EQ(count(DialogCall::Open), 3);
+    EXPECT_EQ(count(DialogCall::Question), 3);
+    EXPECT_EQ(log_opened, 3);
+    dialogs.calls.clear();
+    app->btn_new->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(app->btn_new, Qt::Key_Return);
+    EXPECT_EQ(app->status_var, STATUS_NEW);
 }
 
 TEST_F(KeyboardTest, TabWalksTopBarListFieldsButtonsAndStatusBar) {

@@ -227,5 +227,23 @@ TEST(UiFontTest, AFontWithJapaneseGlyphsIsChosenWhenTheDefaultHasNone) {
     EXPECT_EQ(ui_font_with_japanese(chosen), chosen);
 }
 
+// Under a Japanese locale Debian's "sans-serif" is the monospaced IPAGothic, which covers
+// Japanese: the window takes a proportional face instead (IPAPGothic from the same package).
+TEST(UiFontTest, AMonospacedJapaneseDefaultGivesWayToAProportionalFace) {
+    const QFont mono(QStringLiteral("IPAGothic"), 10);
+    if (QFontInfo(mono).family() != QStringLiteral("IPAGothic"))
+        GTEST_SKIP() << "IPAGothic is not installed";
+    ASSERT_TRUE(is_monospaced(mono));
+    const QFont chosen = ui_font_with_japanese(mono);
+    const QString family = QFontInfo(chosen).family();
+    EXPECT_FALSE(is_monospaced(chosen)) << family.toStdString();
+    EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese))
+        << family.toStdString();
+    EXPECT_EQ(chosen.pointSize(), 10);
+    EXPECT_EQ(ui_font_with_japanese(chosen), chosen);
+    EXPECT_FALSE(is_monospaced(QFont(QStringLiteral("DejaVu Sans"), 10)));
+    EXPECT_TRUE(is_monospaced(QFont(QStringLiteral("DejaVu Sans Mono"), 10)));
+}
+
 }  // namespace
 }  // namespace mde::test

@@ -3,8 +3,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
@@ -186,6 +188,63 @@ TEST(FileDropLabelTest, TakesNoDropsUntilEnabledAndAfterDisabled) {
     r = drag_and_drop(label, mime);
     EXPECT_FALSE(r.enter_accepted);
     EXPECT_TRUE(r.emitted.isEmpty());
+}
+
+// The highlight shows from the enter of a drag the target would take to its leave or drop,
+// painted as a frame in the selection colour.
+TEST(FileDropLabelTest, HighlightsWhileADragItWouldTakeIsOver) {
+    const struct {
+        const char* what;
+        FileDropLabel::PathPicker picker;
+        QStringList paths;
+        bool enabled;
+        bool highlighted;
+    } cases[] = {
+        {"box, a chart among others",
+         first_bms_for_box,
+         {fixture("readme.txt"), fixture("long_chart.bml")},
+         true,
+         true},
+        {"label, a .bms", first_bms_for_label, {fixture("title_only.bms")}, true, true},
+        {"label, only charts it passes over",
+         first_bms_for_label,
+         {fixture("readme.txt"), fixture("full_header.BME")},
+         true,
+         false},
+        {"box, no chart", first_bms_for_box, {fixture("readme.txt")}, true, false},
+        {"no picker, any file", nullptr, {fixture("readme.txt")}, true, true},
+        {"drops not enabled", first_bms_for_box, {fixture("title_only.bms")}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileDropLabel label;
+        label.resize(120, 40);
+        label.set_drop_enabled(c.enabled);
+        label.set_path_picker(c.picker);
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : c.paths) urls.append(file_url(p));
+        mime.setUrls(urls);
+        const QColor highlight = label.palette().color(QPalette::Highlight);
+        const auto frame_pixel = [&] { return QColor(label.grab().toImage().pixel(1, 20)); };
+
+        const QPoint at(5, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&label, &enter);
+        EXPECT_EQ(label.drag_highlighted(), c.highlighted);
+        EXPECT_EQ(frame_pixel() == highlight, c.highlighted);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&label, &leave);
+        EXPECT_FALSE(label.drag_highlighted());
+        EXPECT_NE(frame_pixel(), highlight);
+
+        QDragEnterEvent again(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&label, &again);
+        EXPECT_EQ(label.drag_highlighted(), c.highlighted);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&label, &drop);
+        EXPECT_FALSE(label.drag_highlighted());
+    }
 }
 
 TEST(FileDropLabelTest, LeftPressIsAClick) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <functional>
@@ -216,7 +217,7 @@ TEST_F(Tooltips, WindowIsABorderlessLabelInTheGivenStyle) {
     EXPECT_EQ(label->font().pointSize(), 9);
     const QString family = QFontDatabase::hasFamily(QStringLiteral("Yu Gothic UI"))
                                ? QStringLiteral("Yu Gothic UI")
-                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+                               : QApplication::font().family();
     EXPECT_EQ(label->font().family(), family);
 
     // 1-pixel border, then 5 pixels of padding left and right and 2 above and below.
@@ -246,6 +247,63 @@ TEST_F(Tooltips, EntryFieldAddsTheTextCursorOffset) {
     }
     EXPECT_GT(seen[1].x(), seen[0].x());
     EXPECT_NE(seen[0], corner);
+}
+
+TEST(TooltipPlace, KeptWithinTheAvailableArea) {
+    const QRect area(0, 30, 800, 570);  // a panel across the top
+    const QSize size(200, 24);
+    const struct {
+        QPoint asked;
+        QPoint placed;
+    } cases[] = {
+        {{100, 100}, {100, 100}},                            // room enough: unchanged
+        {{600, 100}, {600, 100}},                            // ends exactly at the right edge
+        {{601, 100}, {600, 100}},                            // one pixel past the right edge
+        {{790, 100}, {600, 100}}, {{100, 576}, {100, 576}},  // ends exactly at the bottom
+        {{100, 590}, {100, 576}}, {{790, 590}, {600, 576}},  // past both
+        {{100, 10}, {100, 30}},                              // above the area, under the panel
+        {{-50, 100}, {0, 100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kept_on_screen(c.asked, size, area), c.placed)
+            << c.asked.x() << "," << c.asked.y();
+    // Wider than the area: it starts at the area's left.
+    EXPECT_EQ(kept_on_screen({300, 100}, QSize(900, 24), area), QPoint(0, 100));
+}
+
+// At the screen's right and bottom edges the tip moves inside the screen, whole.
+TEST_F(Tooltips, StaysOnTheScreenBesideAWidgetAtItsEdges) {
+    const QRect area = window->screen()->availableGeometry();
+    const QString text = BUTTON_TOOLTIPS[3].second;  // the log button's, in the bottom right
+    TooltipHelper tip(button, text);
+    const struct {
+        const char* where;
+        QPoint window_pos;
+    } cases[] = {
+        {"right", {area.right() - 60, area.top() + 100}},
+        {"bottom", {area.left() + 100, area.bottom() - 50}},
+        {"corner", {area.right() - 60, area.bottom() - 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        window->move(c.window_pos);
+        QCoreApplication::processEvents();
+        enter(button);
+        ASSERT_NE(tip.tip_window(), nullptr);
+        const QRect shown = tip.tip_window()->frameGeometry();
+        EXPECT_TRUE(area.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        const QPoint asked = tip.tip_position();
+        if (asked.x() + shown.width() > area.right() + 1)
+            EXPECT_EQ(shown.right(), area.right());
+        else
+            EXPECT_EQ(shown.x(), asked.x());
+        if (asked.y() + shown.height() > area.bottom() + 1)
+            EXPECT_EQ(shown.bottom(), area.bottom());
+        else
+            EXPECT_EQ(shown.y(), asked.y());
+        leave(button);
+    }
 }
 
 TEST_F(Tooltips, SecondHelperReplacesTheFirst) {

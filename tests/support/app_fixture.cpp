@@ -23,9 +23,10 @@ QT_END_NAMESPACE
 namespace mde::test {
 
 QString FakeDialogs::open_file(QWidget*, const QString& title,
-                               const std::vector<FileFilter>& filters) {
+                               const std::vector<FileFilter>& filters, const QString& start) {
     calls.push_back({DialogCall::Open, title, {}, filter_string(filters), {}});
     calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
+    calls.back().start = start;
     if (open_answers.empty()) return {};
     QString answer = open_answers.front();
     open_answers.pop_front();
@@ -33,9 +34,10 @@ QString FakeDialogs::open_file(QWidget*, const QString& title,
 }
 
 QString FakeDialogs::save_file(QWidget*, const QString& title, const QString& default_suffix,
-                               const std::vector<FileFilter>& filters) {
+                               const std::vector<FileFilter>& filters, const QString& start) {
     calls.push_back({DialogCall::Save, title, {}, filter_string(filters), default_suffix});
     calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
+    calls.back().start = start;
     if (save_answers.empty()) return {};
     QString answer = save_answers.front();
     save_answers.pop_front();

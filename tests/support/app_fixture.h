@@ -32,6 +32,7 @@ struct DialogCall {
     QString filters;           // "JSON (*.json);;すべて (*.*)" for Open and Save
     QString suffix;            // default suffix of Save
     bool wait_cursor = false;  // an override cursor was set while the dialog was up
+    QString start = {};        // the folder (or proposed file) Open and Save start at
 };
 
 // Answers are taken from the front; an unscripted file dialog is cancelled, an unscripted
@@ -45,10 +46,10 @@ public:
     std::deque<SaveChoice> save_choices;
     std::vector<DialogCall> calls;
 
-    QString open_file(QWidget*, const QString& title,
-                      const std::vector<FileFilter>& filters) override;
+    QString open_file(QWidget*, const QString& title, const std::vector<FileFilter>& filters,
+                      const QString& start) override;
     QString save_file(QWidget*, const QString& title, const QString& default_suffix,
-                      const std::vector<FileFilter>& filters) override;
+                      const std::vector<FileFilter>& filters, const QString& start) override;
     void error(QWidget*, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
     SaveChoice ask_save_discard_cancel(QWidget*, const QString& title,
