@@ -173,7 +173,7 @@ std::vector<std::string> save_changes(const std::vector<std::string>& top_level_
         if (const auto form = song_id_form(*id))
             lines.push_back("warning: " + position(i) + ": song_id " + value_in_message(*id) + " " +
                             *form + "; the form writes it back as " + std::to_string(to_int(*id)) +
-                            " once the song is edited");
+                            " once its song_id is edited");
     }
     return lines;
 }

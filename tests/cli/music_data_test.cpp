@@ -203,9 +203,9 @@ TEST(Check, ReportsCountNextIdAndDuplicates) {
          "duplicate song_id: 1002 (entries 2, 4)\n"
          "duplicate song_id: 1005 (entries 1, 3)\n"
          "warning: entry 3: song_id \"１００５\" is stored as text; the form writes it back as "
-         "1005 once the song is edited\n"
+         "1005 once its song_id is edited\n"
          "warning: entry 4: song_id 1002.9 is stored as a number with a fraction; the form "
-         "writes it back as 1002 once the song is edited\n"},
+         "writes it back as 1002 once its song_id is edited\n"},
         {"canonical.json", "songs: 2\nnext free song_id: 1002\n"},
         {"empty_data.json", "songs: 0\nnext free song_id: 1000\n"},
     };

@@ -25,6 +25,7 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "log/log.h"
+#include "support/child_process.h"
 #include "support/file_faults.h"
 #include "support/files.h"
 #include "support/song_tables.h"
@@ -52,6 +53,8 @@ bool starts_with(const std::string& s, const std::string& prefix) {
 }
 
 #ifndef _WIN32
+using test::ChildRun;
+using test::run_in_child;
 // What a forked child that ran `body` under a file size limit reported back.
 struct ChildOutcome {
     bool threw = false;            // an mde::Error escaped body
@@ -62,14 +65,7 @@ struct ChildOutcome {
 // Runs body in a child process whose writes beyond `limit` bytes fail with EFBIG (SIGXFSZ
 // ignored): a full disk that even root cannot override, and that ends with the child.
 ChildOutcome run_with_file_size_limit(rlim_t limit, const std::function<void()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        close(fds[0]);
-        std::string report;
+    const ChildRun run = run_in_child([&](std::string& report) {
         // Records are NUL-separated: 'L' + a log message, or 'E' + the failure's text.
         set_log_sink([&report](std::string_view msg) {
             report += 'L';
@@ -80,37 +76,21 @@ ChildOutcome run_with_file_size_limit(rlim_t limit, const std::function<void()>&
         rlimit rl{};
         getrlimit(RLIMIT_FSIZE, &rl);
         rl.rlim_cur = limit;
-        int code = 0;
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) {
-            code = 3;
-        } else {
-            try {
-                body();
-            } catch (const Error& e) {
-                report += 'E';
-                report += e.what();
-                report += '\0';
-            } catch (...) {
-                code = 2;
-            }
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 3;
+        try {
+            body();
+        } catch (const Error& e) {
+            report += 'E';
+            report += e.what();
+            report += '\0';
+        } catch (...) {
+            return 2;
         }
-        for (size_t at = 0; at < report.size();) {
-            const ssize_t n = write(fds[1], report.data() + at, report.size() - at);
-            if (n <= 0) break;
-            at += size_t(n);
-        }
-        close(fds[1]);
-        _exit(code);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("child failed with status " + std::to_string(status));
+        return 0;
+    });
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
+        throw std::runtime_error("child failed with status " + std::to_string(run.status));
+    const std::string& report = run.report;
     ChildOutcome out;
     for (size_t at = 0; at < report.size();) {
         const size_t end = report.find('\0', at);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <grp.h>
@@ -55,40 +57,25 @@ private:
 // group): the text of an exception that escaped it, or "" when none did. Needs root.
 inline std::string run_as(unsigned uid, const std::vector<unsigned>& gids,
                           const std::function<void()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return "(no pipe)";
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return "(fork failed)";
-    if (pid == 0) {
-        close(fds[0]);
-        std::string report;
-        std::vector<gid_t> groups(gids.begin(), gids.end());
-        if (setgroups(groups.size(), groups.data()) != 0 || setgid(gids.at(0)) != 0 ||
-            setuid(uid) != 0) {
-            report = "(cannot change user)";
-        } else {
-            try {
-                body();
-            } catch (const std::exception& e) {
-                report = e.what();
-            }
-        }
-        for (size_t at = 0; at < report.size();) {
-            const ssize_t n = write(fds[1], report.data() + at, report.size() - at);
-            if (n <= 0) break;
-            at += size_t(n);
-        }
-        _exit(0);
+    try {
+        return run_in_child([&](std::string& report) {
+                   std::vector<gid_t> groups(gids.begin(), gids.end());
+                   if (setgroups(groups.size(), groups.data()) != 0 || setgid(gids.at(0)) != 0 ||
+                       setuid(uid) != 0) {
+                       report = "(cannot change user)";
+                       return 0;
+                   }
+                   try {
+                       body();
+                   } catch (const std::exception& e) {
+                       report = e.what();
+                   }
+                   return 0;
+               })
+            .report;
+    } catch (const std::runtime_error& e) {
+        return std::string("(") + e.what() + ")";
     }
-    close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return report;
 }
 #else
 // Elsewhere the flag is not at hand: tests that need it skip.
