@@ -119,7 +119,7 @@ int cmd_add(const QStringList& args) {
                           (errors.size() == 1 ? " chart or folder" : " charts or folders") +
                           " could not be read");
         }
-        write_stdout(lines);
+        write_stdout_lines(lines);
         if (parser.isSet(dry_run) || added == 0) return EXIT_OK;
         save_as_editor(db, doc);
         log(LOG_SAVED + db);

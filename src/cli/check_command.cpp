@@ -150,7 +150,7 @@ int cmd_check(const QStringList& args) {
         }
         const std::vector<std::string> warnings = save_changes(extras, duplicate_keys, doc.entries);
         for (const std::string& line : warnings) report += line + "\n";
-        write_stdout(report);
+        write_stdout_lines(report);
         if (warnings.empty() || !parser.isSet(strict)) return EXIT_OK;
         return fail(path, std::to_string(warnings.size()) +
                               (warnings.size() == 1 ? " warning" : " warnings") + " and --strict");

@@ -60,7 +60,7 @@ int cmd_next_id(const QStringList& args) {
     const QString path = parser.positionalArguments().front();
     return run_on_file(path, [&] {
         const Document doc = load_document(path);
-        write_stdout(std::to_string(suggest_next_id(doc.entries)) + "\n");
+        write_stdout_lines(std::to_string(suggest_next_id(doc.entries)) + "\n");
         return EXIT_OK;
     });
 }
