@@ -2,6 +2,10 @@
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+WIN_DIR ?= build-windows
+# The cross toolchain's cache (scripts/install-windows-deps builds it once per machine).
+MDE_WINDOWS_ROOT ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/music-data-editor/windows
+export MDE_WINDOWS_ROOT
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # WERROR=ON turns compiler warnings into errors (CI does).
@@ -10,7 +14,8 @@ WERROR ?= OFF
 # cmake's configure output is shown only when configuring fails.
 quiet_configure = out=$$(cmake $(1) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: deps configure build test bench run package fuzz sanitize clean
+.PHONY: deps configure build test bench run package fuzz sanitize clean windows-deps windows \
+  windows-test windows-package
 
 deps:
 	@scripts/install-deps
@@ -49,5 +54,25 @@ sanitize: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/scripts/ubsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE long
 
+# Windows, built on Linux with MinGW-w64 and run under Wine. The first run installs the cross
+# toolchain and builds the cross Qt (about 15 minutes on 5 cores, 35 on 2); later runs reuse it.
+windows-deps:
+	@scripts/install-windows-deps >/dev/null
+
+windows: windows-deps
+	@$(call quiet_configure,-S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMDE_BUILD_TESTS=ON -DMDE_BUILD_BENCH=OFF -DMDE_FUZZ=OFF -DMDE_WERROR=$(WERROR) $(CMAKE_FLAGS))
+	@cmake --build $(WIN_DIR) -j $(JOBS)
+
+# The whole suite under Wine, headless, in the build's own Wine prefix; the Wine processes end
+# with it whatever the outcome.
+windows-test: windows
+	@$(WIN_DIR)/wine-run --start
+	@cd $(WIN_DIR) && status=0; ctest --output-on-failure -j $(JOBS) || status=$$?; \
+	  ./wine-run --stop; exit $$status
+
+# The portable ZIP and the installer, in $(WIN_DIR).
+windows-package: windows
+	@cd $(WIN_DIR) && cpack -C Release
+
 clean:
-	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WIN_DIR)

@@ -24,7 +24,10 @@ target_compile_definitions(mde_policy INTERFACE
   QT_NO_FOREACH
   QT_DISABLE_DEPRECATED_BEFORE=0x060400
   QT_DISABLE_DEPRECATED_UP_TO=0x060400)
-if(MDE_SANITIZE)
+if(MDE_SANITIZE AND MSVC)
+  # MSVC has AddressSanitizer only, under its own spelling; GCC's and Clang's flags would be errors.
+  target_compile_options(mde_policy INTERFACE /fsanitize=address)
+elseif(MDE_SANITIZE)
   target_compile_options(mde_policy INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(mde_policy INTERFACE -fsanitize=address,undefined)
 endif()

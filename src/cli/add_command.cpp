@@ -133,7 +133,7 @@ int cmd_add(const QStringList& args) {
         }
         // The songs are listed once they are in the file (or would be, for a dry run).
         if (!parser.isSet(dry_run) && added > 0) save_as_editor(doc, parser.isSet(no_backup));
-        write_stdout(lines);
+        write_stdout_lines(lines);
         return EXIT_OK;
     });
 }

@@ -10,6 +10,7 @@
 #include "cli/charts.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/tool_support.h"
 #include "log/log.h"
 #include "text/text.h"
 
@@ -55,9 +56,8 @@ int cmd_bms(const QStringList& args) {
         if (encoding == BmsEncoding::Auto)
             line += std::string(", \"encoding\": \"") + encoding_name(result.encoding) + "\"";
         line += "}\n";
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        write_stdout_lines(line);
     }
-    std::fflush(stdout);
     return failed ? EXIT_FAILED : EXIT_OK;
 }
 

@@ -227,7 +227,7 @@ int cmd_check(const QStringList& args) {
         const std::vector<std::string> warnings =
             save_changes(doc.dropped_members(), duplicate_keys, changed_numbers, doc.entries());
         for (const std::string& line : warnings) report += line + "\n";
-        write_stdout(report);
+        write_stdout_lines(report);
         if (warnings.empty() || !parser.isSet(strict)) return EXIT_OK;
         return fail(path, std::to_string(warnings.size()) +
                               (warnings.size() == 1 ? " warning" : " warnings") + " and --strict");

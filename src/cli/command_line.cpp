@@ -4,13 +4,16 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/tool_support.h"
 
 namespace mde::cli {
 namespace {
 
 void write_text(const QString& text, FILE* stream) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    const QByteArray utf8 = text.toUtf8();
+    const std::string bytes =
+        with_line_endings(std::string_view(utf8.constData(), size_t(utf8.size())));
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
 }
 
 // Qt's help without its own usage line and description: the options, in Qt's layout.

@@ -69,7 +69,7 @@ int cmd_next_id(const QStringList& args) {
     return run_on_file(path, [&] {
         DocumentSession doc;
         open_table(doc, path);
-        write_stdout(std::to_string(suggest_next_id(doc.entries())) + "\n");
+        write_stdout_lines(std::to_string(suggest_next_id(doc.entries())) + "\n");
         return EXIT_OK;
     });
 }

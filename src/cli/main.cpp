@@ -4,11 +4,13 @@
 #include <QStringList>
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "app_version.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/tool_support.h"
 #include "log/log.h"
 
 namespace {
@@ -47,9 +49,11 @@ constexpr const char* USAGE =
     "exit status: 0 success, 1 failure (the reason on standard error), 2 wrong usage.\n"
     "Messages that would go to app.log go to standard error; the tool writes no log file.\n";
 
-void write_to_stderr(std::string_view msg) {
-    std::fwrite(msg.data(), 1, msg.size(), stderr);
-    std::fputc('\n', stderr);
+void write_to_stderr(std::string_view msg) { mde::cli::write_stderr(std::string(msg) + '\n'); }
+
+void write_usage(FILE* stream) {
+    const std::string text = mde::cli::with_line_endings(USAGE);
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 int dispatch(const QStringList& arguments) {
@@ -64,26 +68,26 @@ int dispatch(const QStringList& arguments) {
     const bool parsed = parser.parse(arguments);
     const QStringList words = parser.positionalArguments();
     if (parsed && parser.isSet(help) && words.isEmpty()) {
-        std::fputs(USAGE, stdout);
+        write_usage(stdout);
         return EXIT_OK;
     }
     if (parsed && parser.isSet(version) && words.isEmpty()) {
-        std::printf("music-data %s\n", mde::APP_VERSION);
+        write_stdout_lines(std::string("music-data ") + mde::APP_VERSION + '\n');
         return EXIT_OK;
     }
     if (!parsed) {
-        std::fprintf(stderr, "music-data: %s\n\n", parser.errorText().toLocal8Bit().constData());
-        std::fputs(USAGE, stderr);
+        write_stderr("music-data: " + parser.errorText().toStdString() + "\n\n");
+        write_usage(stderr);
         return EXIT_USAGE;
     }
     if (words.isEmpty() || parser.isSet(help) || parser.isSet(version)) {
-        std::fputs(USAGE, stderr);
+        write_usage(stderr);
         return EXIT_USAGE;
     }
     const QString& command = words.front();
     const QStringList args = words.mid(1);
     if (command == QLatin1String("help")) {
-        std::fputs(USAGE, stdout);
+        write_usage(stdout);
         return EXIT_OK;
     }
     if (command == QLatin1String("format")) return cmd_format(args);
@@ -91,14 +95,15 @@ int dispatch(const QStringList& arguments) {
     if (command == QLatin1String("next-id")) return cmd_next_id(args);
     if (command == QLatin1String("bms")) return cmd_bms(args);
     if (command == QLatin1String("add")) return cmd_add(args);
-    std::fprintf(stderr, "music-data: unknown command '%s'\n\n", command.toLocal8Bit().constData());
-    std::fputs(USAGE, stderr);
+    write_stderr("music-data: unknown command '" + command.toStdString() + "'\n\n");
+    write_usage(stderr);
     return EXIT_USAGE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    mde::cli::prepare_console();
     try {
         QCoreApplication app(argc, argv);
         mde::set_log_sink(write_to_stderr);
@@ -106,9 +111,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return status;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "music-data: %s\n", e.what());
+        mde::cli::write_stderr(std::string("music-data: ") + e.what() + '\n');
     } catch (...) {
-        std::fputs("music-data: unexpected failure\n", stderr);
+        mde::cli::write_stderr("music-data: unexpected failure\n");
     }
     return mde::cli::EXIT_FAILED;
 }

@@ -15,14 +15,42 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace mde::cli {
+void prepare_console() {
+#ifdef _WIN32
+    // Binary streams: every line ending the tool prints is written out by with_line_endings, so
+    // the C runtime must not add a CR of its own. The console shows UTF-8 (the tool's only
+    // encoding) rather than the ANSI code page.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
+std::string with_line_endings(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += LINE_ENDING;
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+void write_stderr(std::string_view text) {
+    const std::string bytes = with_line_endings(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
 int fail(const QString& path, std::string_view reason) {
     const std::string named = path.toStdString() + ": ";
-    const std::string line =
-        "music-data: " + (reason.starts_with(named) ? "" : named) + std::string(reason) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    write_stderr("music-data: " + (reason.starts_with(named) ? "" : named) + std::string(reason) +
+                 "\n");
     return EXIT_FAILED;
 }
 
@@ -69,15 +97,13 @@ QCommandLineOption no_backup_option() {
 }
 
 void write_stdout(std::string_view bytes) {
-#ifdef _WIN32
-    // The bytes already carry the line endings Save writes; text mode would double the CRs.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     if (std::fflush(stdout) != 0 || !written)
         throw Refusal(std::string("cannot write to standard output: ") +
                       (errno ? std::strerror(errno) : "write failed"));
 }
+
+void write_stdout_lines(std::string_view text) { write_stdout(with_line_endings(text)); }
 
 }  // namespace mde::cli

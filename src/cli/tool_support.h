@@ -24,6 +24,17 @@ struct Refusal : Error {
     using Error::Error;
 };
 
+// The tool's one rule for what it prints: standard output and standard error are binary (on
+// Windows, where the C runtime would otherwise translate), the console shows UTF-8, and every line
+// ends with the platform's text line ending. Called first in main.
+void prepare_console();
+
+// text with each line feed not already preceded by a carriage return written as LINE_ENDING.
+std::string with_line_endings(std::string_view text);
+
+// Lines (ending in '\n') on standard error, with the platform's line ending.
+void write_stderr(std::string_view text);
+
 // "music-data: FILE: reason" on standard error (the core's file errors already begin with the
 // path); returns EXIT_FAILED.
 int fail(const QString& path, std::string_view reason);
@@ -53,8 +64,11 @@ void save_as_editor(DocumentSession& session, bool no_backup);
 // --no-backup of format --in-place and add.
 QCommandLineOption no_backup_option();
 
-// Writes bytes to standard output in binary; throws Refusal when they cannot be written.
+// Writes bytes to standard output as they are; throws Refusal when they cannot be written.
 void write_stdout(std::string_view bytes);
+// Writes lines (ending in '\n') to standard output with the platform's line ending; throws as
+// write_stdout does.
+void write_stdout_lines(std::string_view text);
 
 // Runs one command's work, turning every failure into the file-naming message and status 1.
 template <typename Work>

@@ -90,8 +90,9 @@ TEST(Format, InPlaceBacksUpThenRewrites) {
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(read_bytes(made.front()), before);
     // The log lines go to standard error, the saved line as add prints it.
-    EXPECT_EQ(r.err, "[INFO] backup created: " + made.front().toStdString() +
-                         "\n[INFO] saved: messy.json\n");
+    const std::string nl(mde::LINE_ENDING);
+    EXPECT_EQ(r.err, "[INFO] backup created: " + made.front().toStdString() + nl +
+                         "[INFO] saved: messy.json" + nl);
     EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));
 }
 
@@ -213,7 +214,7 @@ TEST(Check, ReportsCountNextIdAndDuplicates) {
         SCOPED_TRACE(c.file);
         const ToolRun r = run_tool({QStringLiteral("check"), fixture(c.file)});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.out, with_line_ending(c.expected));
         EXPECT_EQ(r.err, "");
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));
@@ -232,7 +233,7 @@ TEST(NextId, PrintsTheNextFreeNumber) {
         SCOPED_TRACE(c.file);
         const ToolRun r = run_tool({QStringLiteral("next-id"), fixture(c.file)});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.out, with_line_ending(c.expected));
         EXPECT_EQ(r.err, "");
     }
 }
@@ -262,7 +263,8 @@ TEST(Refusals, NameTheFileAndTheReason) {
         const ToolRun r = run_tool({QString::fromLatin1(c.command), fixture(c.file)});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "music-data: " + std::string(c.file) + ": " + c.reason + "\n");
+        EXPECT_EQ(r.err,
+                  with_line_ending("music-data: " + std::string(c.file) + ": " + c.reason + "\n"));
     }
 }
 
@@ -350,7 +352,44 @@ TEST(Usage, PathAfterDoubleDashMayStartWithADash) {
     const ToolRun r =
         run_tool({QStringLiteral("next-id"), QStringLiteral("--"), QStringLiteral("-songs.json")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "1000\n");
+    EXPECT_EQ(r.out, with_line_ending("1000\n"));
+}
+
+// One rule for every line the tool prints, on either stream: the platform's text line ending
+// (CR LF on Windows), never a bare LF beside it.
+TEST(LineEndings, EveryCommandEndsItsLinesThePlatformsWay) {
+    fixture("canonical.json");
+    fixture("duplicates.json");
+    fixture("not_object.json");
+    QFile::copy(mde::test::test_data(QStringLiteral("charts/sjis_title.bms")),
+                QStringLiteral("song.bms"));
+    const std::vector<QStringList> cases = {
+        {QStringLiteral("--version")},
+        {QStringLiteral("--help")},
+        {QStringLiteral("help")},
+        {QStringLiteral("format"), QStringLiteral("--help")},
+        {QStringLiteral("format"), QStringLiteral("canonical.json")},
+        {QStringLiteral("check"), QStringLiteral("duplicates.json")},
+        {QStringLiteral("next-id"), QStringLiteral("canonical.json")},
+        {QStringLiteral("bms"), QStringLiteral("song.bms")},
+        {QStringLiteral("add"), QStringLiteral("--dry-run"), QStringLiteral("canonical.json"),
+         QStringLiteral("song.bms")},
+        {QStringLiteral("check"), QStringLiteral("not_object.json")},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("format"), QStringLiteral("--bogus"), QStringLiteral("a.json")},
+        {QStringLiteral("--bogus")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ToolRun r = run_tool(args);
+        ASSERT_NE(r.status, -1);
+        const std::string printed = r.out + r.err;
+        EXPECT_NE(printed.find('\n'), std::string::npos) << "nothing printed";
+        std::string bare = printed;
+        for (size_t at; (at = bare.find("\r\n")) != std::string::npos;) bare.erase(at, 1);
+        EXPECT_EQ(bare.find('\r'), std::string::npos) << printed;
+        EXPECT_EQ(printed, with_line_ending(bare));
+    }
 }
 
 }  // namespace

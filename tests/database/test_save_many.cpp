@@ -45,10 +45,14 @@ constexpr bool MEMORY_MEASURABLE = true;
 
 // Resident set size in bytes (Linux), 0 elsewhere.
 size_t resident_bytes() {
+#ifdef _WIN32
+    return 0;
+#else
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? size_t(fields[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+#endif
 }
 
 // Bytes the allocator has handed out and not had back (glibc), 0 elsewhere.

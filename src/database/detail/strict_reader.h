@@ -10,6 +10,7 @@
 // Strings reach the handler as valid UTF-8 only (lone surrogate escapes are refused here).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -164,7 +165,7 @@ inline const char* plain_run_end(const char* s) {
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
                          _mm_cmpeq_epi8(_mm_max_epu8(v, control), control));
         const unsigned mask = unsigned(_mm_movemask_epi8(stop)) | unsigned(_mm_movemask_epi8(v));
-        if (mask) return s + __builtin_ctz(mask);
+        if (mask) return s + std::countr_zero(mask);
     }
 #else
     for (;; ++s) {
@@ -188,7 +189,7 @@ inline const char* whitespace_run_end(const char* s) {
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, newline)),
                          _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
         const unsigned mask = ~unsigned(_mm_movemask_epi8(ws)) & 0xFFFFu;
-        if (mask) return s + __builtin_ctz(mask);
+        if (mask) return s + std::countr_zero(mask);
     }
 #else
     while (*s == ' ' || *s == '\n' || *s == '\r' || *s == '\t') ++s;
