@@ -25,6 +25,20 @@ namespace fs = std::filesystem;
 
 fs::perms mode_of(const QString& path) { return fs::status(path.toStdString()).permissions(); }
 
+// What the file system keeps of a mode: all of it on POSIX; on NTFS only whether the file is
+// read-only (the C runtime reports read for all, and write for all unless it is).
+fs::perms as_stored(fs::perms mode) {
+#ifdef _WIN32
+    constexpr fs::perms read =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (mode & fs::perms::owner_write) != fs::perms::none ? read | write : read;
+#else
+    return mode;
+#endif
+}
+
 const QDateTime WHEN(QDate(2024, 3, 5), QTime(7, 8, 9));
 
 TEST(BackupPathFor, NamesTheCopyAfterTheLocalTimeInTheDatabasesDirectory) {
@@ -81,7 +95,7 @@ TEST_F(Backup, CopiesBytesTimesAndPermissions) {
     const QFileInfo info(made);
     EXPECT_EQ(info.fileTime(QFileDevice::FileModificationTime), modified);
     EXPECT_EQ(info.fileTime(QFileDevice::FileAccessTime), accessed);
-    EXPECT_EQ(mode_of(made), mode);
+    EXPECT_EQ(mode_of(made), as_stored(mode));
     EXPECT_EQ(read_bytes(made), content);
     EXPECT_EQ(read_bytes(db), content);
     EXPECT_EQ(log.messages,
@@ -109,7 +123,7 @@ TEST_F(Backup, TwoWithinOneSecondLeaveOneCopyOfTheContentBeforeTheSecond) {
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(backups(), QStringList{u"music_data_backup_20240305_070809.json"_s});
     EXPECT_EQ(read_bytes(made), "second");
-    EXPECT_EQ(mode_of(made), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode_of(made), as_stored(fs::perms::owner_read | fs::perms::owner_write));
     EXPECT_EQ(log.messages.size(), 2u);
 }
 
