@@ -5,9 +5,40 @@ set(MDE_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(MDE_ICONS ${MDE_PACKAGING}/icons)
 set(MDE_ICON_SIZES 48 64 128 256)
 
+# On Windows everything stands in one folder: the programs, the DLLs they load, their plugins.
+if(WIN32)
+  set(MDE_BIN_DIR .)
+else()
+  set(MDE_BIN_DIR ${CMAKE_INSTALL_BINDIR})
+endif()
 install(TARGETS music-data-editor music-data
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  RUNTIME DESTINATION ${MDE_BIN_DIR}
   BUNDLE DESTINATION .)
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  install(FILES LICENSE DESTINATION .)
+  # What windeployqt would copy, which a cross-built Qt lacks: the Qt libraries the programs
+  # link, the plugins they load, the MinGW runtime, Qt's own Japanese texts.
+  foreach(module Core Gui Widgets)
+    install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)
+  endforeach()
+  set(mde_qt_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})
+  install(FILES ${mde_qt_plugins}/platforms/qwindows.dll ${mde_qt_plugins}/platforms/qoffscreen.dll
+    DESTINATION platforms)
+  install(FILES ${mde_qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
+  install(FILES ${mde_qt_plugins}/imageformats/qico.dll DESTINATION imageformats)
+  install(FILES ${MDE_MINGW_RUNTIME} DESTINATION .)
+  # Qt's translations are the same files on every platform: the host's (qt6-translations-l10n).
+  find_file(MDE_QTBASE_JA qtbase_ja.qm PATHS /usr/share/qt6/translations NO_CMAKE_FIND_ROOT_PATH
+    NO_DEFAULT_PATH)
+  if(NOT MDE_QTBASE_JA)
+    message(FATAL_ERROR "qtbase_ja.qm not found (Debian: qt6-translations-l10n)")
+  endif()
+  install(FILES ${MDE_QTBASE_JA} DESTINATION translations)
+  # Without it Qt would look for its plugins and translations one folder above the programs.
+  install(FILES ${MDE_PACKAGING}/windows/qt.conf DESTINATION .)
+  return()
+endif()
 
 if(WIN32)
   install(FILES LICENSE DESTINATION .)

@@ -14,8 +14,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}")
 
 if(WIN32)
-  # Portable: Program Files is not writable, and the editor writes app.log beside itself.
+  # Portable: unpacked into any folder the user can write (the editor writes app.log and
+  # config.json into its working folder); and an installer where makensis is at hand.
   set(CPACK_GENERATOR ZIP)
+  find_program(MDE_MAKENSIS makensis)
+  if(MDE_MAKENSIS)
+    list(APPEND CPACK_GENERATOR NSIS)
+    include(NsisInstaller)
+  endif()
 elseif(APPLE)
   set(CPACK_GENERATOR DragNDrop)
 else()

@@ -11,6 +11,7 @@
 
 namespace {
 
+using mde::test::platform_lines;
 using mde::test::ToolRun;
 
 ToolRun run_bms(const QStringList& files) {
@@ -18,6 +19,10 @@ ToolRun run_bms(const QStringList& files) {
 }
 
 TEST(BmsCommand, OneJsonLinePerFileAndFailureAtTheEnd) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the chart's name holds a quotation mark and a backslash, which Windows does "
+                    "not allow in file names";
+#endif
     const QString odd_name = QStringLiteral("odd \"name\"\\1.bms");
     mde::test::write_bytes(odd_name,
                            "#TITLE a\"b\\c\td\x01"
@@ -29,16 +34,17 @@ TEST(BmsCommand, OneJsonLinePerFileAndFailureAtTheEnd) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(
         r.out,
-        "{\"path\": \"odd \\\"name\\\"\\\\1.bms\", \"title\": \"a\\\"b\\\\c\\td\\u0001e〜\", "
-        "\"genre\": \"x\\by\\fz\\u001fw\x7fv\", \"artist\": null}\n"
-        "{\"path\": \"missing.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n"
-        "{\"path\": \"" +
+        platform_lines(
+            "{\"path\": \"odd \\\"name\\\"\\\\1.bms\", \"title\": \"a\\\"b\\\\c\\td\\u0001e〜\", "
+            "\"genre\": \"x\\by\\fz\\u001fw\x7fv\", \"artist\": null}\n"
+            "{\"path\": \"missing.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n"
+            "{\"path\": \"" +
             chart.toStdString() +
             "\", \"title\": \"Calamity Fortune[9 THOUGHTLESS]\", "
-            "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\"}\n");
-    EXPECT_NE(
-        r.err.find("[WARN] BMS parse failed: cannot open missing.bms: No such file or directory"),
-        std::string::npos)
+            "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\"}\n"));
+    EXPECT_NE(r.err.find("[WARN] BMS parse failed: cannot open missing.bms: " +
+                         mde::test::missing_file_reason().toStdString()),
+              std::string::npos)
         << r.err;
     EXPECT_FALSE(QFile::exists(QStringLiteral("app.log")));  // the tool logs to standard error
 }
@@ -50,11 +56,12 @@ TEST(BmsCommand, AllReadableIsSuccess) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(
-        r.out.find(
-            "{\"path\": \"empty.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n"),
+        r.out.find(platform_lines(
+            "{\"path\": \"empty.bms\", \"title\": null, \"genre\": null, \"artist\": null}\n")),
         std::string::npos);
-    EXPECT_NE(r.out.find("\"title\": \"title\", \"genre\": null, \"artist\": null}\n"),
-              std::string::npos);
+    EXPECT_NE(
+        r.out.find(platform_lines("\"title\": \"title\", \"genre\": null, \"artist\": null}\n")),
+        std::string::npos);
 }
 
 TEST(BmsCommand, NoFilesIsUsage) {

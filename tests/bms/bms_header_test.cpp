@@ -192,10 +192,11 @@ TEST_F(BmsHeaderTest, MissingFileLogsOneWarningAndGivesNothing) {
     expect_header(h, BmsHeader{}, "missing file");
 
     const QStringList lines =
-        QString::fromUtf8(test::read_bytes(LOG_FILE)).split(u'\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(test::read_bytes(LOG_FILE))
+            .split(QString::fromStdString(test::platform_lines("\n")), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
-    const QString want = BMS_PARSE_FAILED +
-                         QStringLiteral("cannot open no such chart.bms: No such file or directory");
+    const QString want = BMS_PARSE_FAILED + QStringLiteral("cannot open no such chart.bms: ") +
+                         test::missing_file_reason();
     EXPECT_EQ(lines[0].mid(20), want);  // after "yyyy-MM-dd HH:mm:ss "
 
     const BmsReadResult r = read_bms_header(path);
@@ -207,7 +208,13 @@ TEST_F(BmsHeaderTest, DirectoryIsAFailureNamingIt) {
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("charts.bms")));
     const BmsReadResult r = read_bms_header(QStringLiteral("charts.bms"));
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(*r.error, QStringLiteral("cannot open charts.bms: file to open is a directory"));
+    // Qt's own reason on this platform; on Linux it is Qt's text, not the system's.
+    QFile as_file(QStringLiteral("charts.bms"));
+    EXPECT_FALSE(as_file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(*r.error, QStringLiteral("cannot open charts.bms: ") + as_file.errorString());
+#ifdef Q_OS_LINUX
+    EXPECT_EQ(as_file.errorString(), QStringLiteral("file to open is a directory"));
+#endif
     expect_header(r.header, BmsHeader{}, "directory");
 }
 

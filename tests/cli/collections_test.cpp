@@ -15,6 +15,7 @@
 
 namespace {
 
+using mde::test::platform_lines;
 using mde::test::read_bytes;
 using mde::test::run_tool;
 using mde::test::test_data;
@@ -73,7 +74,7 @@ TEST(CheckWarnings, SayWhatASaveWouldChange) {
             QStringList args = {QStringLiteral("check"), QString::fromLatin1(c.file)};
             if (strict) args.insert(1, QStringLiteral("--strict"));
             const ToolRun r = run_tool(args);
-            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.out, platform_lines(c.out));
             const bool fails = strict && c.warns;
             EXPECT_EQ(r.status, fails ? 1 : 0);
             EXPECT_EQ(r.err.empty(), !fails) << r.err;
@@ -104,18 +105,19 @@ TEST(BmsFolders, WalkedRecursivelyInPathOrder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "{\"path\": \"tree/B/nine.BMS\", \"title\": \"Calamity Fortune[9 THOUGHTLESS]\", "
-              "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\", "
-              "\"encoding\": \"shift_jis\"}\n"
-              "{\"path\": \"tree/a/iroha.bMe\", \"title\": \"色は匂へど\", \"genre\": null, "
-              "\"artist\": \"散りぬ\", \"encoding\": \"shift_jis\"}\n"
-              "{\"path\": \"tree/a/sub/song.BMSON\", \"title\": \"bmson の曲\", "
-              "\"genre\": \"Drum and Bass\", \"artist\": \"作曲者\", \"encoding\": \"utf-8\"}\n"
-              "{\"path\": \"tree/c.bml\", \"title\": \"ザ・ワールド\", \"genre\": null, "
-              "\"artist\": null, \"encoding\": \"utf-8\"}\n"
-              "{\"path\": \"tree/a/nine.pms\", \"title\": \"Calamity Fortune[9 THOUGHTLESS]\", "
-              "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\", "
-              "\"encoding\": \"shift_jis\"}\n");
+              platform_lines(
+                  "{\"path\": \"tree/B/nine.BMS\", \"title\": \"Calamity Fortune[9 THOUGHTLESS]\", "
+                  "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\", "
+                  "\"encoding\": \"shift_jis\"}\n"
+                  "{\"path\": \"tree/a/iroha.bMe\", \"title\": \"色は匂へど\", \"genre\": null, "
+                  "\"artist\": \"散りぬ\", \"encoding\": \"shift_jis\"}\n"
+                  "{\"path\": \"tree/a/sub/song.BMSON\", \"title\": \"bmson の曲\", "
+                  "\"genre\": \"Drum and Bass\", \"artist\": \"作曲者\", \"encoding\": \"utf-8\"}\n"
+                  "{\"path\": \"tree/c.bml\", \"title\": \"ザ・ワールド\", \"genre\": null, "
+                  "\"artist\": null, \"encoding\": \"utf-8\"}\n"
+                  "{\"path\": \"tree/a/nine.pms\", \"title\": \"Calamity Fortune[9 THOUGHTLESS]\", "
+                  "\"genre\": \"EMOTIONAL HARDCORE TECHNO\", \"artist\": \"ZUN remixed by LeaF\", "
+                  "\"encoding\": \"shift_jis\"}\n"));
 }
 
 TEST(BmsFolders, EncodingChoices) {
@@ -143,16 +145,18 @@ TEST(BmsFolders, EncodingChoices) {
                                     QStringLiteral("iroha.bms"), QStringLiteral("--encoding"),
                                     QString::fromLatin1(c.encoding)});
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.status
-                             ? "[WARN] BMS parse failed: iroha.bms: line 1 is not valid UTF-8\n"
-                             : "");
+        EXPECT_EQ(r.out, platform_lines(c.out));
+        EXPECT_EQ(
+            r.err,
+            platform_lines(
+                c.status ? "[WARN] BMS parse failed: iroha.bms: line 1 is not valid UTF-8\n" : ""));
     }
     const ToolRun bad = run_tool(
         {QStringLiteral("bms"), QStringLiteral("--encoding=latin1"), QStringLiteral("world.bms")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
-    EXPECT_NE(bad.err.find("music-data: unknown encoding 'latin1'\nusage: music-data bms"),
+    EXPECT_NE(bad.err.find(
+                  platform_lines("music-data: unknown encoding 'latin1'\nusage: music-data bms")),
               std::string::npos)
         << bad.err;
 }
@@ -166,19 +170,23 @@ TEST(BmsFolders, BadChartsAreErrorLinesAndStatusOne) {
                                 QStringLiteral("missing")});
     EXPECT_EQ(r.status, 1);
     for (const char* name : {"broken.bmson", "no_info.bmson", "number.bmson", "missing"})
-        EXPECT_NE(r.out.find(std::string("{\"path\": \"") + name +
-                             "\", \"title\": null, \"genre\": null, \"artist\": null}\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.out.find(platform_lines(std::string("{\"path\": \"") + name +
+                                      "\", \"title\": null, \"genre\": null, \"artist\": null}\n")),
+            std::string::npos)
             << name;
-    EXPECT_NE(r.err.find("[WARN] BMS parse failed: broken.bmson: missing a member name in an "
-                         "object at line 1, column 24\n"),
+    EXPECT_NE(r.err.find(platform_lines(
+                  "[WARN] BMS parse failed: broken.bmson: missing a member name in an "
+                  "object at line 1, column 24\n")),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("[WARN] BMS parse failed: no_info.bmson: a bmson chart needs an info "
-                         "object\n"),
+    EXPECT_NE(r.err.find(platform_lines(
+                  "[WARN] BMS parse failed: no_info.bmson: a bmson chart needs an info "
+                  "object\n")),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("[WARN] BMS parse failed: number.bmson: info.title is not a text\n"),
+    EXPECT_NE(r.err.find(platform_lines(
+                  "[WARN] BMS parse failed: number.bmson: info.title is not a text\n")),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("[WARN] BMS parse failed: cannot open missing"), std::string::npos);
@@ -211,18 +219,19 @@ TEST(Add, AppendsNewSongsAndSkipsTheRest) {
 
     const ToolRun dry = run_tool(QStringList(args) << QStringLiteral("--dry-run"));
     EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_EQ(dry.out, added);
-    EXPECT_EQ(dry.err, skipped);
+    EXPECT_EQ(dry.out, platform_lines(added));
+    EXPECT_EQ(dry.err, platform_lines(skipped));
     EXPECT_EQ(read_bytes(db), before);
     EXPECT_TRUE(backups().isEmpty());
 
     const ToolRun r = run_tool(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, added);
+    EXPECT_EQ(r.out, platform_lines(added));
     ASSERT_EQ(backups().size(), 1);
     EXPECT_EQ(read_bytes(backups().front()), before);
-    EXPECT_EQ(r.err, skipped + "[INFO] backup created: " + backups().front().toStdString() +
-                         "\n[INFO] saved: music_data.json\n");
+    EXPECT_EQ(r.err,
+              platform_lines(skipped + "[INFO] backup created: " + backups().front().toStdString() +
+                             "\n[INFO] saved: music_data.json\n"));
     const mde::Document doc = mde::read_json(db);
     ASSERT_EQ(doc.entries.size(), 4u);
     mde::Object want = mde::DEFAULT_ENTRY;
@@ -256,9 +265,14 @@ TEST(Add, DuplicatesOnRequestAndNothingWrittenOnAnUnreadableChart) {
         {QStringLiteral("add"), db, QStringLiteral("in/d.bme"), QStringLiteral("in/missing.bms")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("[WARN] BMS parse failed: cannot open in/missing.bms"), std::string::npos);
-    EXPECT_NE(r.err.find("music-data: music_data.json: nothing added: 1 chart or folder could "
-                         "not be read\n"),
+    // The chart is named with the platform's separators (in\missing.bms on Windows).
+    EXPECT_NE(r.err.find("[WARN] BMS parse failed: cannot open " +
+                         QDir::toNativeSeparators(QStringLiteral("in/missing.bms")).toStdString()),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(platform_lines(
+                  "music-data: music_data.json: nothing added: 1 chart or folder could "
+                  "not be read\n")),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_bytes(db), before);
@@ -276,7 +290,8 @@ TEST(Add, DuplicatesOnRequestAndNothingWrittenOnAnUnreadableChart) {
                                   QStringLiteral("in/d.bme")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
-    EXPECT_NE(bad.err.find("music-data: unknown encoding 'latin1'\nusage: music-data add DB"),
+    EXPECT_NE(bad.err.find(platform_lines(
+                  "music-data: unknown encoding 'latin1'\nusage: music-data add DB")),
               std::string::npos)
         << bad.err;
     EXPECT_EQ(read_bytes(db), before);
@@ -294,7 +309,7 @@ TEST(Usage, HelpPerCommandAndVersion) {
     }
     const ToolRun v = run_tool({QStringLiteral("--version")});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "music-data " MDE_VERSION "\n");
+    EXPECT_EQ(v.out, platform_lines("music-data " MDE_VERSION "\n"));
 }
 
 }  // namespace

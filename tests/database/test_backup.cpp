@@ -34,6 +34,20 @@ namespace fs = std::filesystem;
 
 fs::perms mode_of(const QString& path) { return fs::status(path.toStdString()).permissions(); }
 
+// What the file system keeps of a mode: all of it on POSIX; on NTFS only whether the file is
+// read-only (the C runtime reports read for all, and write for all unless it is).
+fs::perms as_stored(fs::perms mode) {
+#ifdef _WIN32
+    constexpr fs::perms read =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (mode & fs::perms::owner_write) != fs::perms::none ? read | write : read;
+#else
+    return mode;
+#endif
+}
+
 const QDateTime WHEN(QDate(2024, 3, 5), QTime(7, 8, 9));
 
 TEST(BackupPathFor, NamesTheCopyAfterTheLocalTimeInTheDatabasesDirectory) {
@@ -97,7 +111,7 @@ TEST_F(Backup, CopiesBytesTimesAndPermissions) {
     const QFileInfo info(made);
     EXPECT_EQ(info.fileTime(QFileDevice::FileModificationTime), modified);
     EXPECT_EQ(info.fileTime(QFileDevice::FileAccessTime), accessed);
-    EXPECT_EQ(mode_of(made), mode);
+    EXPECT_EQ(mode_of(made), as_stored(mode));
     EXPECT_EQ(read_bytes(made), content);
     EXPECT_EQ(read_bytes(db), content);
     EXPECT_EQ(log.messages,
@@ -129,7 +143,7 @@ TEST_F(Backup, TwoWithinOneSecondKeepBothCopies) {
                                       u"music_data_backup_20240305_070809_2.json"_s}));
     EXPECT_EQ(read_bytes(first), "first");
     EXPECT_EQ(read_bytes(second), "second");
-    EXPECT_EQ(mode_of(second), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode_of(second), as_stored(fs::perms::owner_read | fs::perms::owner_write));
     EXPECT_EQ(log.messages,
               (std::vector<std::string>{"[INFO] backup created: " + first.toStdString(),
                                         "[INFO] backup created: " + second.toStdString()}));

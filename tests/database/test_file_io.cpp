@@ -38,6 +38,20 @@ namespace fs = std::filesystem;
 
 fs::perms mode_of(const QString& path) { return fs::status(path.toStdString()).permissions(); }
 
+// What the file system keeps of a mode: all of it on POSIX; on NTFS only whether the file is
+// read-only (the C runtime reports read for all, and write for all unless it is).
+fs::perms as_stored(fs::perms mode) {
+#ifdef _WIN32
+    constexpr fs::perms read =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (mode & fs::perms::owner_write) != fs::perms::none ? read | write : read;
+#else
+    return mode;
+#endif
+}
+
 template <typename E>
 std::string message_of(const std::function<void()>& f) {
     try {
@@ -82,7 +96,7 @@ TEST_F(FileIo, KeepsThePermissionBitsOfTheFileItReplaces) {
     fs::permissions(path.toStdString(), mode);
     write_file_atomically(path, "new");
     EXPECT_EQ(read_bytes(path), "new");
-    EXPECT_EQ(mode_of(path), mode);
+    EXPECT_EQ(mode_of(path), as_stored(mode));
 }
 
 TEST_F(FileIo, WritesThroughASymbolicLinkAndKeepsTheLink) {
@@ -379,7 +393,7 @@ TEST_F(FileIo, WriteJsonWritesTheCanonicalBytesAndKeepsPermissions) {
     const std::vector<Value> before = entries;
     write_json(path, Value("v32"), entries);
     EXPECT_EQ(read_bytes(path), serialize_document(Value("v32"), entries, LINE_ENDING));
-    EXPECT_EQ(mode_of(path), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode_of(path), as_stored(fs::perms::owner_read | fs::perms::owner_write));
     EXPECT_EQ(entries, before);
     const Document back = read_json(path);
     EXPECT_EQ(back.data_ver, Value("v32"));

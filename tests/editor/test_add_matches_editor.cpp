@@ -70,7 +70,8 @@ TEST_F(AddMatchesEditor, SameChartsSameBytes) {
     EXPECT_EQ(backups_in(QStringLiteral("tool")), 1);
     // The editor's log lines of the save, on standard error.
     EXPECT_NE(r.err.find("[INFO] backup created: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[INFO] saved: " + by_tool.toStdString() + "\n"), std::string::npos)
+    EXPECT_NE(r.err.find(platform_lines("[INFO] saved: " + by_tool.toStdString() + "\n")),
+              std::string::npos)
         << r.err;
 }
 

@@ -60,8 +60,8 @@ TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
     const Object cfg = load_config();
     ASSERT_NE(cfg.find("keep"), nullptr);  // other members survive
     EXPECT_EQ(read_bytes(u"config.json"_s),
-              "{\n  \"keep\": [\n    1,\n    2\n  ],\n  \"last_json\": " +
-                  json_quote(path.toStdString()) + "\n}");
+              test::platform_lines("{\n  \"keep\": [\n    1,\n    2\n  ],\n  \"last_json\": " +
+                                   json_quote(path.toStdString()) + "\n}"));
 }
 
 TEST_F(DocumentTest, LargestPossibleSongNumberLoadsWithoutANextNumber) {
@@ -174,7 +174,8 @@ TEST_F(DocumentTest, FirstSaveAsksForAPath) {
     app->cmd_save();
     EXPECT_EQ(app->json_path(), out);
     EXPECT_EQ(read_json(out).entries, app->entries());
-    EXPECT_EQ(read_bytes(out).substr(0, 22), "{\n    \"data_ver\": 32,\n");
+    EXPECT_EQ(read_bytes(out).substr(0, 20 + LINE_ENDING.size() * 2),
+              test::platform_lines("{\n    \"data_ver\": 32,\n"));
     EXPECT_TRUE(backups().isEmpty());  // nothing existed to back up
     EXPECT_EQ(config_last_json(), out);
     app->cmd_save();  // the path is kept: no second dialog

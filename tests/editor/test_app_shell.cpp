@@ -20,6 +20,7 @@
 #include "editor/window_texts.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
+#include "support/wine.h"
 
 namespace mde::test {
 
@@ -103,6 +104,10 @@ TEST_F(ShellTest, PanesShareExtraWidthOneToTwo) {
 // At the minimum size the list keeps about 22 characters, the drop box stays whole, and the
 // wide fields have given way; at the first size they have their full width.
 TEST_F(ShellTest, AtTheMinimumSizeTheListAndTheDropBoxKeepTheirRoom) {
+    if (mde::test::running_under_wine())
+        GTEST_SKIP() << "under Wine the offscreen platform measures text with the fonts the prefix "
+                        "is given (IPA Gothic, DejaVu), wider than Windows' own UI fonts, so the "
+                        "minimum size measured here is not the one Windows gives";
     start();
     const auto settle = [this](QSize size) {
         app->resize(size);

@@ -9,7 +9,33 @@
 
 namespace mde::test {
 
+// Lines (ending in '\n') as the programs write text files and print them: with the platform's text
+// line ending.
+inline std::string platform_lines(std::string_view text) {
+#ifdef _WIN32
+    constexpr std::string_view line_ending = "\r\n";
+#else
+    constexpr std::string_view line_ending = "\n";
+#endif
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += line_ending;
+        else
+            out += c;
+    }
+    return out;
+}
+
 inline QString test_data(const QString& rel) { return QStringLiteral(MDE_TEST_DATA "/") + rel; }
+
+// The reason Qt gives on this platform for a file that does not exist ("No such file or
+// directory" on Linux, the system's own text on Windows).
+inline QString missing_file_reason() {
+    QFile missing(QStringLiteral("no file of this name"));
+    missing.open(QIODevice::ReadOnly);
+    return missing.errorString();
+}
 
 inline std::string read_bytes(const QString& path) {
     QFile f(path);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <string>
 
+#include "support/files.h"
+
 namespace mde::test {
 
 struct ToolRun {
