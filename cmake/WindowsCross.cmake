@@ -25,7 +25,9 @@ list(TRANSFORM mde_wine_path PREPEND "Z:")
 string(REPLACE ";" "\\;" MDE_WINE_PATH "${mde_wine_path}")
 set(MDE_WINE_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-  /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf)
+  /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+  /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+  /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf)
 string(REPLACE ";" " " MDE_WINE_FONTS "${MDE_WINE_FONTS}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ

@@ -100,8 +100,10 @@ TEST(BmsonBound, AChartAboveTheBoundIsRefusedNamingIt) {
     const ToolRun r = run_briefly(
         {QStringLiteral("bms"), QStringLiteral("big.bmson"), QStringLiteral("small.bmson")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "[WARN] BMS parse failed: big.bmson: " + std::to_string(size) +
-                         " bytes, more than the 32 MiB a bmson chart is read up to\n");
+    EXPECT_EQ(r.err, mde::test::platform_lines(
+                         "[WARN] BMS parse failed: big.bmson: " + std::to_string(size) +
+                         " bytes, more than the 32 MiB a bmson chart is "
+                         "read up to\n"));
     EXPECT_NE(r.out.find("{\"path\": \"small.bmson\", \"title\": \"s\""), std::string::npos);
 }
 

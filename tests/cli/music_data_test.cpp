@@ -312,7 +312,7 @@ TEST(Refusals, MessagesCutTheInputTheyQuote) {
         write_bytes(QString::fromLatin1(c.file), c.text);
         const ToolRun r = run_tool({QStringLiteral("check"), QString::fromLatin1(c.file)});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, mde::test::platform_lines(c.err));
     }
 }
 
@@ -425,23 +425,26 @@ TEST(Check, WarnsOfNumbersASaveChanges) {
     mde::test::write_bytes(QStringLiteral("numbers.json"), text);
     const ToolRun r = run_tool({QStringLiteral("check"), QStringLiteral("numbers.json")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "songs: 1\n"
-              "next free song_id: 1001\n"
-              "warning: data_ver/0: the number 1e400 is beyond the double range; a save writes "
-              "it as Infinity\n"
-              "warning: data_ver/1: the number -2E+999 is beyond the double range; a save writes "
-              "it as -Infinity\n"
-              "warning: data_ver/6: the number 1e-400 has more digits than a double keeps; a save "
-              "writes it rounded, as 0.0\n"
-              "warning: data_ver/7: the number 123456789012345678901.5 has more digits than a "
-              "double keeps; a save writes it rounded, as 1.2345678901234568e+20\n"
-              "warning: entry 1 at gain: the number 0.50000000000000000001 has more digits than "
-              "a double keeps; a save writes it rounded, as 0.5\n");
+    EXPECT_EQ(
+        r.out,
+        mde::test::platform_lines(
+            "songs: 1\n"
+            "next free song_id: 1001\n"
+            "warning: data_ver/0: the number 1e400 is beyond the double range; a save writes "
+            "it as Infinity\n"
+            "warning: data_ver/1: the number -2E+999 is beyond the double range; a save writes "
+            "it as -Infinity\n"
+            "warning: data_ver/6: the number 1e-400 has more digits than a double keeps; a save "
+            "writes it rounded, as 0.0\n"
+            "warning: data_ver/7: the number 123456789012345678901.5 has more digits than a "
+            "double keeps; a save writes it rounded, as 1.2345678901234568e+20\n"
+            "warning: entry 1 at gain: the number 0.50000000000000000001 has more digits than "
+            "a double keeps; a save writes it rounded, as 0.5\n"));
     const ToolRun strict = run_tool(
         {QStringLiteral("check"), QStringLiteral("--strict"), QStringLiteral("numbers.json")});
     EXPECT_EQ(strict.status, 1);
-    EXPECT_EQ(strict.err, "music-data: numbers.json: 5 warnings and --strict\n");
+    EXPECT_EQ(strict.err,
+              mde::test::platform_lines("music-data: numbers.json: 5 warnings and --strict\n"));
 }
 
 }  // namespace

@@ -122,12 +122,12 @@ TEST(Writers, AHeldLockFailsNamingItsHolder) {
     qint64 pid = 0;
     QString host, program;
     ASSERT_TRUE(held.getLockInfo(&pid, &host, &program));
-    const std::string expected =
+    const std::string expected = mde::test::platform_lines(
         u"music-data: music_data.json: locked by %1 (process %2 on %3); nothing written\n"_s
             .arg(QCoreApplication::applicationName())
             .arg(QCoreApplication::applicationPid())
             .arg(host)
-            .toStdString();
+            .toStdString());
     for (const QStringList& args :
          {QStringList{u"add"_s, db, u"a.bms"_s}, QStringList{u"format"_s, u"--in-place"_s, db}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
@@ -139,7 +139,7 @@ TEST(Writers, AHeldLockFailsNamingItsHolder) {
         EXPECT_TRUE(backups().isEmpty());
     }
     // Reading needs no lock.
-    EXPECT_EQ(run_tool({u"next-id"_s, db}).out, "1003\n");
+    EXPECT_EQ(run_tool({u"next-id"_s, db}).out, mde::test::platform_lines("1003\n"));
 }
 
 // A lock left by a process that is gone (killed during a save) does not block the table.
