@@ -51,6 +51,11 @@ std::string serialize_document(const Value& data_ver, const std::vector<Value>& 
 // entry without one of them.
 std::optional<std::string_view> missing_known_key(const Object& entry);
 
+// Throws FormatError for the first entry Save would refuse ("song entry N is not an object", or
+// "'key'" for a missing known key); the writers check it before a byte is written, the session
+// before its backup.
+void throw_if_unsaveable(const std::vector<Value>& entries);
+
 // The same bytes as serialize_document, handed to sink in pieces of about a megabyte (and a
 // last, shorter one); the missing-key check runs before the first piece.
 using ChunkSink = std::function<void(std::string_view)>;

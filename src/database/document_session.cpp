@@ -149,6 +149,7 @@ void DocumentSession::save(const SaveOptions& options) {
     if (target.exists() && !target.isDir() && !target.isFile())
         throw IoError(QString(path_ + QStringLiteral(": ") + NOT_A_REGULAR_FILE).toStdString());
     check_replaceable(path_);
+    throw_if_unsaveable(entries_);
     bool backed_up = false;
     if (!options.no_backup && QFileInfo::exists(path_)) {
         backed_up = !backup_json(path_).isEmpty();

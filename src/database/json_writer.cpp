@@ -226,7 +226,8 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
     w.object_end(depth);
 }
 
-// The first entry that Save would refuse, with the reason; checked before a byte is written.
+}  // namespace
+
 void throw_if_unsaveable(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].is_object())
@@ -235,8 +236,6 @@ void throw_if_unsaveable(const std::vector<Value>& entries) {
             throw FormatError("'" + std::string(*key) + "'");
     }
 }
-
-}  // namespace
 
 std::optional<std::string_view> missing_known_key(const Object& entry) {
     const auto& known = known_keys();

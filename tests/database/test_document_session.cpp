@@ -171,6 +171,21 @@ TEST(DocumentSession, SaveRefusesAFileChangedSinceItWasRead) {
     EXPECT_TRUE(backups().isEmpty());
 }
 
+// A document Save would refuse (a song without one of the known keys) is refused before its
+// backup: a refused save leaves no copy behind.
+TEST(DocumentSession, AnUnsaveableDocumentIsRefusedBeforeItsBackup) {
+    const QString path = write_table(2);
+    const std::string before = read_bytes(path);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    Object incomplete = song(2000, "new").as_object();
+    incomplete.erase("artist");
+    s.append(Value(std::move(incomplete)));
+    EXPECT_THROW(s.save(), FormatError);
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
 TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
     const QString path = write_table(2);
     const std::string before = read_bytes(path);
