@@ -124,6 +124,15 @@ inline constexpr auto TEXT_KEYS = key_detail::key_names<key_detail::text_key>();
 constexpr std::uint32_t known_key_id(size_t i) { return std::uint32_t(i + 1); }
 constexpr bool is_known_key_id(std::uint32_t id) { return id >= 1 && id <= KEY_ORDER.size(); }
 
+// True when the entry's members begin with the forty known keys in canonical order (as the
+// editor saves them): a save then writes it in the order it has, in one pass.
+inline bool in_canonical_order(const Object& entry) {
+    if (entry.size() < KEY_ORDER.size()) return false;
+    for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+        if (entry[i].key_id() != known_key_id(i)) return false;
+    return true;
+}
+
 bool is_form_key(std::string_view key);
 
 // The default entry: all forty keys in canonical order. Copy it for each new entry; copies
