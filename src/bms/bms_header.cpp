@@ -41,8 +41,6 @@ const Keyword KEYWORDS[] = {
 
 QString file_name_for_message(const QString& path) { return QDir::toNativeSeparators(path); }
 
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
-
 bool open_chart(QFile& file, const QString& bms_path, BmsReadResult& result) {
     // Unbuffered: every byte asked for is a byte read, so a header in the first chunk costs
     // one chunk and not the device's larger read-ahead.

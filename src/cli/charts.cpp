@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "bms/chart_names.h"
 #include "cli/tool_support.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
@@ -16,17 +17,11 @@
 namespace mde::cli {
 namespace {
 
-constexpr const char* CHART_SUFFIXES[] = {".bms", ".bme", ".bml", ".bmson"};
-
 // A bmson chart is read whole into values (about ten times its size in memory); real ones
 // stay far below this.
 constexpr qint64 BMSON_MAX_BYTES = qint64(32) << 20;
 
-bool is_chart_name(const QString& name) {
-    return std::any_of(std::begin(CHART_SUFFIXES), std::end(CHART_SUFFIXES), [&](const char* s) {
-        return name.endsWith(QLatin1String(s), Qt::CaseInsensitive);
-    });
-}
+bool is_chart_name(const QString& name) { return is_bms_name(name) || is_bmson_name(name); }
 
 // Symbolic links to folders are not followed: a link back up the tree would never end.
 void walk(const QString& dir, QStringList& charts, QStringList& errors) {
@@ -86,9 +81,7 @@ BmsReadResult read_bmson(const QString& path) {
 
 }  // namespace
 
-bool is_bmson(const QString& path) {
-    return path.endsWith(QLatin1String(".bmson"), Qt::CaseInsensitive);
-}
+bool is_bmson(const QString& path) { return is_bmson_name(path); }
 
 QStringList collect_charts(const QStringList& arguments, QStringList& errors) {
     QStringList charts;

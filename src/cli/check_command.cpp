@@ -130,15 +130,6 @@ std::optional<std::string> number_change(std::string_view text, double read_as) 
     return "has more digits than a double keeps; a save writes it rounded, as " + written;
 }
 
-// True when the entry's members begin with the forty known keys in canonical order, so a
-// save writes it in the order it has.
-bool in_canonical_order(const Object& entry) {
-    if (entry.size() < KEY_ORDER.size()) return false;
-    for (size_t i = 0; i < KEY_ORDER.size(); ++i)
-        if (entry[i].key_id() != known_key_id(i)) return false;
-    return true;
-}
-
 // A song_id the editor reads by the integer rule but its form writes back as a plain integer.
 std::optional<std::string> song_id_form(const Value& id) {
     if (id.is_string()) return "is stored as text";

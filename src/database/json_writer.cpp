@@ -48,6 +48,12 @@ public:
         }
     }
 
+    // The line ending, then the indentation of depth.
+    void newline(size_t depth) {
+        out_ += eol_;
+        out_.append(depth * indent_, ' ');
+    }
+
     // Opens an object that has members (an empty one is written "{}" whole).
     void object_begin() { out_ += '{'; }
     void object_end(size_t depth) {
@@ -169,11 +175,6 @@ private:
         out_ += ']';
     }
 
-    void newline(size_t depth) {
-        out_ += eol_;
-        out_.append(depth * indent_, ' ');
-    }
-
     std::string& out_;
     size_t indent_;
     std::string_view eol_;
@@ -203,14 +204,10 @@ const std::array<std::string, KEY_ORDER.size() + 1>& quoted_known_keys() {
 // One entry: the known keys in canonical order, then the others in the entry's own order.
 void write_entry(Writer& w, const Object& entry, size_t depth) {
     const auto& known = known_keys();
-    bool canonical_prefix = entry.size() >= known.size();
-    for (size_t i = 0; canonical_prefix && i < known.size(); ++i)
-        canonical_prefix = entry[i].key_id() == known_key_id(i);
-
     w.object_begin();
     bool first = true;
     const auto& quoted = quoted_known_keys();
-    if (canonical_prefix) {
+    if (in_canonical_order(entry)) {
         for (const auto& [k, v] : entry) {
             if (is_known_key_id(k.id()))
                 w.quoted_member_line(quoted[k.id()], v, depth + 1, first);
@@ -238,13 +235,8 @@ void throw_if_unsaveable(const std::vector<Value>& entries) {
 }
 
 std::optional<std::string_view> missing_known_key(const Object& entry) {
-    const auto& known = known_keys();
-    // Entries as the editor saves them start with the forty keys in order: one pass says so.
-    bool canonical_prefix = entry.size() >= known.size();
-    for (size_t i = 0; canonical_prefix && i < known.size(); ++i)
-        canonical_prefix = entry[i].key_id() == known_key_id(i);
-    if (canonical_prefix) return std::nullopt;
-    for (const Key& k : known)
+    if (in_canonical_order(entry)) return std::nullopt;
+    for (const Key& k : known_keys())
         if (!entry.contains(k)) return k.view();
     return std::nullopt;
 }
@@ -262,29 +254,28 @@ void write_document(const Value& data_ver, const std::vector<Value>& entries,
     constexpr size_t CHUNK = size_t(1) << 20;
     std::string out;
     out.reserve(CHUNK + 64 * 1024);
-    Writer w(out, 4, line_ending);
+    Writer w(out, CANONICAL_INDENT, line_ending);
     w.object_begin();
     bool first = true;
     w.member_line("data_ver", data_ver, 1, first);
     out += ',';
-    out += line_ending;
-    out += "    \"data\": ";
+    w.newline(1);
+    out += "\"data\": ";
     if (entries.empty()) {
         out += "[]";
     } else {
         out += '[';
         for (size_t i = 0; i < entries.size(); ++i) {
             if (i) out += ',';
-            out += line_ending;
-            out += "        ";
+            w.newline(2);
             write_entry(w, entries[i].as_object(), 2);
             if (out.size() >= CHUNK) {
                 sink(out);
                 out.clear();
             }
         }
-        out += line_ending;
-        out += "    ]";
+        w.newline(1);
+        out += ']';
     }
     w.object_end(0);
     sink(out);

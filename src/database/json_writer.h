@@ -10,9 +10,13 @@
 
 namespace mde {
 
+// Spaces per nesting level in a saved table.
+inline constexpr int CANONICAL_INDENT = 4;
+
 // Serialises any value with the canonical layout (indent spaces per level, the given line
 // ending, no final line ending).
-std::string to_json_text(const Value& value, int indent = 4, std::string_view line_ending = "\n");
+std::string to_json_text(const Value& value, int indent = CANONICAL_INDENT,
+                         std::string_view line_ending = "\n");
 
 // Replaces path's content with bytes as one atomic step; throws IoError naming the file.
 void write_file_atomically(const QString& path, std::string_view bytes);

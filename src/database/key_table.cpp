@@ -2,28 +2,28 @@
 #include "database/key_table.h"
 
 #include <algorithm>
+#include <string>
 
 namespace mde {
 namespace {
 
+Value default_of(const KeySpec& spec) {
+    switch (spec.kind) {
+        case KeyDefault::Text:
+            return Value(std::string());
+        case KeyDefault::TenTexts:
+            return Value(Array(10, Value(std::string())));
+        case KeyDefault::Integer:
+            break;
+    }
+    return Value(spec.number);
+}
+
 const Object& build_default_entry() {
     static const Object entry = [] {
         Object e;
-        e.reserve(KEY_ORDER.size());
-        for (std::string_view key : KEY_ORDER) {
-            if (std::find(TEXT_KEYS.begin(), TEXT_KEYS.end(), key) != TEXT_KEYS.end())
-                e.append(Key(key), Value(std::string()));
-            else if (key == "splittable_diff")
-                e.append(Key(key), Value(1));
-            else if (key == "volume")
-                e.append(Key(key), Value(100));
-            else if (key.ends_with("_ident"))
-                e.append(Key(key), Value(48));
-            else if (key == "afp_data")
-                e.append(Key(key), Value(Array(10, Value(std::string()))));
-            else
-                e.append(Key(key), Value(0));
-        }
+        e.reserve(KEY_TABLE.size());
+        for (const KeySpec& spec : KEY_TABLE) e.append(Key(spec.name), default_of(spec));
         return e;
     }();
     return entry;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,38 +10,128 @@
 
 namespace mde {
 
-inline constexpr std::array<std::string_view, 40> KEY_ORDER = {
-    "song_id",       "title",          "title_ascii",   "genre",         "artist",
-    "texture_title", "texture_artist", "texture_genre", "texture_load",  "texture_list",
-    "font_idx",      "game_version",   "other_folder",  "bemani_folder", "splittable_diff",
-    "SPB_level",     "SPN_level",      "SPH_level",     "SPA_level",     "SPL_level",
-    "DPB_level",     "DPN_level",      "DPH_level",     "DPA_level",     "DPL_level",
-    "volume",        "SPB_ident",      "SPN_ident",     "SPH_ident",     "SPA_ident",
-    "SPL_ident",     "DPB_ident",      "DPN_ident",     "DPH_ident",     "DPA_ident",
-    "DPL_ident",     "bga_filename",   "bga_delay",     "afp_flag",      "afp_data",
+// What a new entry holds under a known key.
+enum class KeyDefault : std::uint8_t {
+    Integer,   // KeySpec::number
+    Text,      // the empty text
+    TenTexts,  // an array of ten empty texts
 };
+
+struct KeySpec {
+    std::string_view name;
+    KeyDefault kind = KeyDefault::Integer;
+    std::int64_t number = 0;
+    bool form = false;   // the form shows a field for it
+    bool level = false;  // one of the ten chart levels
+};
+
+namespace key_detail {
+constexpr KeySpec integer(std::string_view name, std::int64_t number = 0) {
+    return {.name = name, .number = number};
+}
+constexpr KeySpec form_integer(std::string_view name, std::int64_t number = 0) {
+    return {.name = name, .number = number, .form = true};
+}
+constexpr KeySpec form_text(std::string_view name) {
+    return {.name = name, .kind = KeyDefault::Text, .form = true};
+}
+constexpr KeySpec level(std::string_view name) {
+    return {.name = name, .form = true, .level = true};
+}
+}  // namespace key_detail
+
+// Every known key once, in canonical order: the key sets below and the default entry are read
+// from it.
+inline constexpr std::array<KeySpec, 40> KEY_TABLE = {
+    key_detail::form_integer("song_id"),
+    key_detail::form_text("title"),
+    key_detail::form_text("title_ascii"),
+    key_detail::form_text("genre"),
+    key_detail::form_text("artist"),
+    key_detail::integer("texture_title"),
+    key_detail::integer("texture_artist"),
+    key_detail::integer("texture_genre"),
+    key_detail::integer("texture_load"),
+    key_detail::integer("texture_list"),
+    key_detail::form_integer("font_idx"),
+    key_detail::form_integer("game_version"),
+    key_detail::integer("other_folder"),
+    key_detail::integer("bemani_folder"),
+    key_detail::integer("splittable_diff", 1),
+    key_detail::level("SPB_level"),
+    key_detail::level("SPN_level"),
+    key_detail::level("SPH_level"),
+    key_detail::level("SPA_level"),
+    key_detail::level("SPL_level"),
+    key_detail::level("DPB_level"),
+    key_detail::level("DPN_level"),
+    key_detail::level("DPH_level"),
+    key_detail::level("DPA_level"),
+    key_detail::level("DPL_level"),
+    key_detail::form_integer("volume", 100),
+    key_detail::integer("SPB_ident", 48),
+    key_detail::integer("SPN_ident", 48),
+    key_detail::integer("SPH_ident", 48),
+    key_detail::integer("SPA_ident", 48),
+    key_detail::integer("SPL_ident", 48),
+    key_detail::integer("DPB_ident", 48),
+    key_detail::integer("DPN_ident", 48),
+    key_detail::integer("DPH_ident", 48),
+    key_detail::integer("DPA_ident", 48),
+    key_detail::integer("DPL_ident", 48),
+    key_detail::form_text("bga_filename"),
+    key_detail::form_integer("bga_delay"),
+    key_detail::integer("afp_flag"),
+    {.name = "afp_data", .kind = KeyDefault::TenTexts},
+};
+
+namespace key_detail {
+constexpr bool any_key(const KeySpec&) { return true; }
+constexpr bool form_key(const KeySpec& k) { return k.form; }
+constexpr bool level_key(const KeySpec& k) { return k.level; }
+constexpr bool text_key(const KeySpec& k) { return k.kind == KeyDefault::Text; }
+constexpr bool numeric_form_key(const KeySpec& k) { return k.form && k.kind != KeyDefault::Text; }
+
+template <bool (*Selected)(const KeySpec&)>
+constexpr std::size_t count_keys() {
+    std::size_t n = 0;
+    for (const KeySpec& k : KEY_TABLE) n += Selected(k) ? 1 : 0;
+    return n;
+}
+
+// The names of the selected keys, in canonical order.
+template <bool (*Selected)(const KeySpec&)>
+constexpr std::array<std::string_view, count_keys<Selected>()> key_names() {
+    std::array<std::string_view, count_keys<Selected>()> names{};
+    std::size_t n = 0;
+    for (const KeySpec& k : KEY_TABLE)
+        if (Selected(k)) names[n++] = k.name;
+    return names;
+}
+}  // namespace key_detail
+
+inline constexpr auto KEY_ORDER = key_detail::key_names<key_detail::any_key>();
 
 // The twenty keys the form shows, in canonical order.
-inline constexpr std::array<std::string_view, 20> FORM_KEYS = {
-    "song_id",   "title",        "title_ascii", "genre",        "artist",
-    "font_idx",  "game_version", "SPB_level",   "SPN_level",    "SPH_level",
-    "SPA_level", "SPL_level",    "DPB_level",   "DPN_level",    "DPH_level",
-    "DPA_level", "DPL_level",    "volume",      "bga_filename", "bga_delay",
-};
+inline constexpr auto FORM_KEYS = key_detail::key_names<key_detail::form_key>();
 
-inline constexpr std::array<std::string_view, 10> LEVEL_KEYS = {
-    "SPB_level", "SPN_level", "SPH_level", "SPA_level", "SPL_level",
-    "DPB_level", "DPN_level", "DPH_level", "DPA_level", "DPL_level",
-};
+inline constexpr auto LEVEL_KEYS = key_detail::key_names<key_detail::level_key>();
 
 // The five keys whose default is text; every other form field is numeric.
-inline constexpr std::array<std::string_view, 5> TEXT_KEYS = {
-    "title", "title_ascii", "genre", "artist", "bga_filename",
-};
+inline constexpr auto TEXT_KEYS = key_detail::key_names<key_detail::text_key>();
 
 // Known keys are interned first, in canonical order: KEY_ORDER[i] has the id i + 1.
 constexpr std::uint32_t known_key_id(size_t i) { return std::uint32_t(i + 1); }
 constexpr bool is_known_key_id(std::uint32_t id) { return id >= 1 && id <= KEY_ORDER.size(); }
+
+// True when the entry's members begin with the forty known keys in canonical order (as the
+// editor saves them): a save then writes it in the order it has, in one pass.
+inline bool in_canonical_order(const Object& entry) {
+    if (entry.size() < KEY_ORDER.size()) return false;
+    for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+        if (entry[i].key_id() != known_key_id(i)) return false;
+    return true;
+}
 
 bool is_form_key(std::string_view key);
 

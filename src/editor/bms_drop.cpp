@@ -19,29 +19,19 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "bms/chart_names.h"
+
 namespace mde {
-
-namespace {
-
-// The lower-case form, not a case-insensitive compare: case folding would also let through
-// letters such as U+017F (long s) that lower-casing leaves alone.
-bool ends_with_any(const QString& path, std::initializer_list<const char*> suffixes) {
-    const QString lower = path.toLower();
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [&](const char* s) { return lower.endsWith(QLatin1String(s)); });
-}
-
-}  // namespace
 
 QString first_bms_for_box(const QStringList& paths) {
     for (const QString& p : paths)
-        if (ends_with_any(p, {".bms", ".bme", ".bml"})) return p;
+        if (is_bms_name(p)) return p;
     return {};
 }
 
 QString first_bms_for_label(const QStringList& paths) {
     for (const QString& p : paths)
-        if (ends_with_any(p, {".bms"}) && QFileInfo(p).isFile()) return p;
+        if (has_chart_suffix(p, BMS_SUFFIX) && QFileInfo(p).isFile()) return p;
     return {};
 }
 

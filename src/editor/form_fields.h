@@ -78,12 +78,9 @@ inline constexpr std::array<FormFieldSpec, 20> FORM_FIELDS = {
 // The grid row of the separator; fields after it stand one row lower.
 inline constexpr int FORM_SEPARATOR_ROW = 10;
 
-// The fifteen numeric form fields: they write the form back when they lose the focus.
-inline constexpr std::array<std::string_view, 15> NUM_FIELDS = {
-    "volume",    "song_id",   "font_idx",  "SPB_level", "SPN_level",
-    "SPH_level", "SPA_level", "SPL_level", "DPB_level", "DPN_level",
-    "DPH_level", "DPA_level", "DPL_level", "bga_delay", "game_version",
-};
+// The fifteen numeric form fields, in canonical order: they write the form back when they lose
+// the focus.
+inline constexpr auto NUM_FIELDS = key_detail::key_names<key_detail::numeric_form_key>();
 
 // The field's place in FORM_FIELDS, FORM_FIELDS.size() when the form has no such field. The
 // compile-time checks below use places, not addresses: under the sanitizers GCC does not treat
@@ -109,13 +106,6 @@ constexpr int form_row_of(size_t index) {
 }
 
 namespace form_detail {
-constexpr bool num_fields_match_table() {
-    size_t numeric = 0;
-    for (const FormFieldSpec& f : FORM_FIELDS) numeric += f.numeric ? 1 : 0;
-    if (numeric != NUM_FIELDS.size()) return false;
-    return std::all_of(NUM_FIELDS.begin(), NUM_FIELDS.end(),
-                       [](std::string_view key) { return is_num_field(key); });
-}
 constexpr bool table_matches_form_keys() {
     if (FORM_FIELDS.size() != FORM_KEYS.size()) return false;
     return std::all_of(FORM_KEYS.begin(), FORM_KEYS.end(), [](std::string_view key) {
@@ -138,8 +128,6 @@ constexpr bool text_fields_are_text_keys() {
 
 static_assert(form_detail::text_fields_are_text_keys(),
               "text fields are the keys with text defaults");
-static_assert(form_detail::num_fields_match_table(),
-              "NUM_FIELDS must list the table's numeric fields");
 static_assert(form_detail::table_matches_form_keys(), "the form table must hold exactly FORM_KEYS");
 static_assert(form_detail::levels_follow_separator(), "the ten levels stand after the separator");
 

@@ -16,6 +16,27 @@ inline constexpr std::string_view LINE_ENDING = "\r\n";
 inline constexpr std::string_view LINE_ENDING = "\n";
 #endif
 
+// The byte-order mark as UTF-8 bytes. No reader takes it for one: a table that starts with it is
+// refused, a chart header line drops it, a stored text keeps it as a character.
+inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// JSON's white space between tokens: space, line feed, carriage return and tab. The byte test
+// names the four literals rather than reading JSON_SPACE: GCC turns this form into a cheaper
+// test, which the reader's instruction count shows. The check below keeps the two the same set.
+inline constexpr char JSON_SPACE[4] = {' ', '\n', '\r', '\t'};
+constexpr bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+namespace text_detail {
+constexpr bool json_space_is_one_set() {
+    for (int b = -128; b < 128; ++b) {
+        int listed = 0;
+        for (char c : JSON_SPACE) listed += c == char(b) ? 1 : 0;
+        if (listed != (is_json_space(char(b)) ? 1 : 0)) return false;
+    }
+    return true;
+}
+}  // namespace text_detail
+static_assert(text_detail::json_space_is_one_set(), "is_json_space tests exactly JSON_SPACE");
+
 // The program's white space set (U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0,
 // U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000); QString::trimmed and
 // QChar::isSpace use a different one.

@@ -13,6 +13,8 @@
 #define RAPIDJSON_HAS_STDSTRING 1
 #include <rapidjson/reader.h>
 
+#include "text/text.h"
+
 namespace mde::reference {
 
 // A byte source for RapidJSON: either a memory block or a file read in large pieces, so a big
@@ -42,9 +44,7 @@ public:
     // in the buffer without a refill check per byte.
     void skip_whitespace() {
         do {
-            while (cur_ != end_ &&
-                   (*cur_ == ' ' || *cur_ == '\n' || *cur_ == '\r' || *cur_ == '\t'))
-                ++cur_;
+            while (cur_ != end_ && is_json_space(*cur_)) ++cur_;
         } while (cur_ == end_ && refill());
     }
 

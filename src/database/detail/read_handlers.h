@@ -404,8 +404,6 @@ private:
     bool data_is_array_ = false;
 };
 
-inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
-
 // What one reading gave: the value, or the reason it stopped and the offset where.
 struct ParseOutcome {
     Value value;

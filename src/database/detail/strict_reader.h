@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "text/text.h"
 #include "text/utf8.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -179,10 +180,10 @@ inline const char* plain_run_end(const char* s) {
 // the indentation of a canonical file is skipped sixteen bytes at a time.
 inline const char* whitespace_run_end(const char* s) {
 #ifdef MDE_STRICT_READER_SSE2
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i space = _mm_set1_epi8(JSON_SPACE[0]);
+    const __m128i newline = _mm_set1_epi8(JSON_SPACE[1]);
+    const __m128i cr = _mm_set1_epi8(JSON_SPACE[2]);
+    const __m128i tab = _mm_set1_epi8(JSON_SPACE[3]);
     for (;; s += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i ws =
@@ -192,7 +193,7 @@ inline const char* whitespace_run_end(const char* s) {
         if (mask) return s + std::countr_zero(mask);
     }
 #else
-    while (*s == ' ' || *s == '\n' || *s == '\r' || *s == '\t') ++s;
+    while (is_json_space(*s)) ++s;
     return s;
 #endif
 }
@@ -245,7 +246,7 @@ private:
         in_.token = in_.p;
         for (;;) {
             const char c = *in_.p;
-            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            if (is_json_space(c)) {
                 ++in_.p;
                 in_.p = const_cast<char*>(strict_detail::whitespace_run_end(in_.p));
             } else if (c == '\0' && in_.p == in_.end) {
