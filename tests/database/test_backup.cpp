@@ -32,21 +32,8 @@ using test::read_bytes;
 using test::write_bytes;
 namespace fs = std::filesystem;
 
-fs::perms mode_of(const QString& path) { return fs::status(path.toStdString()).permissions(); }
-
-// What the file system keeps of a mode: all of it on POSIX; on NTFS only whether the file is
-// read-only (the C runtime reports read for all, and write for all unless it is).
-fs::perms as_stored(fs::perms mode) {
-#ifdef _WIN32
-    constexpr fs::perms read =
-        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    constexpr fs::perms write =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    return (mode & fs::perms::owner_write) != fs::perms::none ? read | write : read;
-#else
-    return mode;
-#endif
-}
+using test::as_stored;
+using test::mode_of;
 
 const QDateTime WHEN(QDate(2024, 3, 5), QTime(7, 8, 9));
 

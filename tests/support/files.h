@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,24 @@ inline std::string platform_lines(std::string_view text) {
             out += c;
     }
     return out;
+}
+
+// A file's permission bits as the standard library reports them.
+inline std::filesystem::perms mode_of(const QString& path) {
+    return std::filesystem::status(path.toStdString()).permissions();
+}
+
+// What the file system keeps of a mode: all of it on POSIX; on NTFS only whether the file is
+// read-only (the C runtime reports read for all, and write for all unless it is).
+inline std::filesystem::perms as_stored(std::filesystem::perms mode) {
+#ifdef _WIN32
+    using std::filesystem::perms;
+    constexpr perms read = perms::owner_read | perms::group_read | perms::others_read;
+    constexpr perms write = perms::owner_write | perms::group_write | perms::others_write;
+    return (mode & perms::owner_write) != perms::none ? read | write : read;
+#else
+    return mode;
+#endif
 }
 
 inline QString test_data(const QString& rel) { return QStringLiteral(MDE_TEST_DATA "/") + rel; }
