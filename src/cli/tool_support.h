@@ -43,7 +43,7 @@ int fail(const QString& path, std::string_view reason);
 std::string position(size_t index);
 
 // Opens the table into the session as the editor's Load accepts it (every entry an object whose
-// song_id converts), the refusal in the tool's words.
+// song_id converts), the refusal in the tool's words; for reading only (no stamp is kept).
 void open_table(DocumentSession& session, const QString& path,
                 const DuplicateKeyHandler& on_duplicate_key = {},
                 const NumberTextHandler& on_number_text = {});

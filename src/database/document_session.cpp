@@ -67,9 +67,10 @@ void DocumentSession::set_path(const QString& path) {
 
 void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
                            const DuplicateKeyHandler& on_duplicate_key,
-                           const NumberTextHandler& on_number_text) {
+                           const NumberTextHandler& on_number_text, bool stamped) {
     FileStamp stamp;
-    ParsedJson top = read_json_value(path, on_duplicate_key, &stamp, on_number_text);
+    ParsedJson top =
+        read_json_value(path, on_duplicate_key, stamped ? &stamp : nullptr, on_number_text);
     std::vector<std::string> dropped;
     if (top.value.is_object())
         for (const auto& [key, value] : std::as_const(top.value).as_object())

@@ -84,9 +84,11 @@ public:
     // Reads the table at path and refuses a document whose entries the editor cannot work with
     // (worded by texts), before anything changes: on failure the session stays as it was. The
     // dirty marks are kept (they are per song number). Throws IoError, ParseError, FormatError.
+    // stamped: remember what was read, for the change check before a later save; a reading that
+    // saves nothing (the tool's checks) skips hashing the bytes.
     void open(const QString& path, const EntryRefusalTexts& texts,
               const DuplicateKeyHandler& on_duplicate_key = {},
-              const NumberTextHandler& on_number_text = {});
+              const NumberTextHandler& on_number_text = {}, bool stamped = true);
     // True when the file at path() no longer holds what was read or last written (another
     // program changed, replaced or removed it); false while nothing is known.
     bool changed_on_disk() const;

@@ -101,16 +101,18 @@ namespace {
 
 using namespace read_detail;
 
-// Hashes what it hands on, so the stamp of a read costs no second pass over the file.
+// Hashes what it hands on when a stamp is wanted, so the stamp of a read costs no second pass
+// over the file; reads that keep no stamp (the tool's checks) skip the hash.
 class FileSource : public ByteSource {
 public:
-    explicit FileSource(QFile& file) : file_(file), hash_(std::make_unique<ContentHash>()) {}
+    FileSource(QFile& file, bool hashing)
+        : file_(file), hash_(hashing ? std::make_unique<ContentHash>() : nullptr) {}
     std::int64_t read(char* into, std::size_t max) override {
         const qint64 got = file_.read(into, qint64(max));
-        if (got > 0) hash_->add(into, size_t(got));
+        if (got > 0 && hash_) hash_->add(into, size_t(got));
         return got;
     }
-    const ContentHash& hash() const { return *hash_; }
+    const ContentHash* hash() const { return hash_.get(); }
 
 private:
     QFile& file_;
@@ -143,23 +145,27 @@ Value strict_parse_into(std::string_view text, Arena& arena) {
 }
 
 // Streams the file at path through run(buffer), which returns its outcome; throws IoError or
-// ParseError naming the file when it cannot be read or run reports a fault. Returns the stamp
-// of what was read: the time is taken from the open file before its bytes.
+// ParseError naming the file when it cannot be read or run reports a fault. With stamped, returns
+// the stamp of what was read (the time taken from the open file before its bytes); else none.
 template <typename Run>
-FileStamp read_file_strictly(const QString& path, Run run) {
+FileStamp read_file_strictly(const QString& path, Run run, bool stamped) {
     QFile file(path);
     const std::string name = path.toStdString();
     open_refusing_bom(file, name);
     FileStamp stamp;
-    stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
-    stamp.taken = QDateTime::currentDateTimeUtc();
-    FileSource source(file);
+    if (stamped) {
+        stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
+        stamp.taken = QDateTime::currentDateTimeUtc();
+    }
+    FileSource source(file, stamped);
     ReadBuffer in(source);
     const ParseOutcome out = run(in);
     if (in.failed()) throw IoError(name + ": " + file.errorString().toStdString());
     if (!out.reason.empty()) throw_fault_at(path, out.reason, out.offset);
-    stamp.size = source.hash().size();
-    stamp.hash = source.hash().value();
+    if (const ContentHash* hash = source.hash()) {
+        stamp.size = hash->size();
+        stamp.hash = hash->value();
+    }
     return stamp;
 }
 
@@ -201,12 +207,15 @@ ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_du
         };
     auto arena = std::make_shared<Arena>();
     Value top;
-    const FileStamp read = read_file_strictly(path, [&](ReadBuffer& in) {
-        Builder builder(*arena, &collect, &collect_number);
-        ParseOutcome out = run_strict(in, builder, true);
-        if (out.reason.empty()) top = builder.take_root();
-        return out;
-    });
+    const FileStamp read = read_file_strictly(
+        path,
+        [&](ReadBuffer& in) {
+            Builder builder(*arena, &collect, &collect_number);
+            ParseOutcome out = run_strict(in, builder, true);
+            if (out.reason.empty()) top = builder.take_root();
+            return out;
+        },
+        stamp != nullptr);
     for (const auto& [where, key] : repeated) on_duplicate_key(where, key);
     for (const NumberText& n : numbers) on_number_text(n.where, n.text, n.read_as);
     if (stamp) *stamp = read;
@@ -221,12 +230,15 @@ Document read_json(const QString& path) {
 
 FileStamp verify_json_file(const QString& path) {
     bool shape_ok = false;
-    const FileStamp stamp = read_file_strictly(path, [&](ReadBuffer& in) {
-        Validator validator;
-        ParseOutcome out = run_strict(in, validator, true);
-        shape_ok = validator.shape_ok();
-        return out;
-    });
+    const FileStamp stamp = read_file_strictly(
+        path,
+        [&](ReadBuffer& in) {
+            Validator validator;
+            ParseOutcome out = run_strict(in, validator, true);
+            shape_ok = validator.shape_ok();
+            return out;
+        },
+        true);
     if (!shape_ok) throw FormatError(SHAPE_ERROR);
     return stamp;
 }
