@@ -70,25 +70,19 @@ bool EntryForm::has_edits() const {
     return false;
 }
 
-Object EntryForm::collect() const {
+Object EntryForm::collect() const { return collect_record(false); }
+
+Object EntryForm::collect_edits() const { return collect_record(true); }
+
+Object EntryForm::collect_record(bool edited_only) const {
     Object record;
     record.reserve(KEY_ORDER.size());
     // In canonical order, so the first invalid field of the stored order is the one reported.
     for (std::string_view key : KEY_ORDER) {
         const size_t i = form_field_index(key);
-        record.append(Key(key), i < FORM_FIELDS.size() ? read_field(i) : default_value(key));
-    }
-    return record;
-}
-
-Object EntryForm::collect_edits() const {
-    Object record;
-    record.reserve(KEY_ORDER.size());
-    for (std::string_view key : KEY_ORDER) {
-        const size_t i = form_field_index(key);
         if (i == FORM_FIELDS.size())
             record.append(Key(key), default_value(key));
-        else if (edited(i))
+        else if (!edited_only || edited(i))
             record.append(Key(key), read_field(i));
     }
     return record;

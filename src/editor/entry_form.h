@@ -63,6 +63,8 @@ public:
     static std::int64_t record_song_id(const Object& record);
 
 private:
+    // The hidden keys' defaults and the fields (all, or the edited ones) in canonical order.
+    Object collect_record(bool edited_only) const;
     bool edited(size_t index) const;
     Value read_field(size_t index) const;  // throws Error
     std::int64_t read_number(size_t index) const;
