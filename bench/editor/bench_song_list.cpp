@@ -1,6 +1,7 @@
 // The song list's cost per search keystroke and its first rebuild after Load.
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "database/settings.h"
@@ -8,6 +9,7 @@
 #include "editor/dialogs.h"
 #include "editor/song_filter.h"
 #include "editor/window_bench.h"
+#include "support/app_access.h"
 
 namespace {
 
@@ -26,13 +28,18 @@ void BM_SearchKeystroke(benchmark::State& state) {
     const char* sort_keys[] = {"song_id_asc", "title_desc"};
     mde::QtDialogs dialogs;
     mde::App app(dialogs);
-    app.load_json(songs_file(songs));
-    app.sort_key = sort_keys[state.range(1)];
-    app.refresh_list();  // the first rebuild fills the caches; later keystrokes reuse them
+    const mde::test::AppAccess access(app);
+    access.load_json(songs_file(songs));
+    // The sort chosen as a user chooses it; the rebuild fills the caches, later keystrokes
+    // reuse them.
+    auto* sort = app.findChild<QComboBox*>(QStringLiteral("sort_combo"));
+    sort->setCurrentText(QString::fromLatin1(sort_keys[state.range(1)]));
+    Q_EMIT sort->activated(sort->currentIndex());
+    auto* search = app.findChild<QLineEdit*>(QStringLiteral("search_var"));
     qsizetype i = 0;
     for (auto _ : state) {
-        app.search_var->setText(QUERY_PREFIXES[i++ % QUERY_PREFIXES.size()]);
-        benchmark::DoNotOptimize(app.filtered_indices().data());
+        search->setText(QUERY_PREFIXES[i++ % QUERY_PREFIXES.size()]);
+        benchmark::DoNotOptimize(access.filtered_indices().data());
     }
     state.SetLabel(sort_keys[state.range(1)]);
 }

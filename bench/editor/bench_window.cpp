@@ -8,12 +8,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
 
 #include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/window_bench.h"
 #include "editor/window_texts.h"
+#include "support/app_access.h"
 
 namespace {
 
@@ -30,10 +34,16 @@ double resident_bytes() {
 // Shows the window and runs its event loop until the deferred start-up step has reopened the
 // last database and the first row is selected.
 bool wait_for_first_row(mde::App& app, const QElapsedTimer& clock) {
+    const QItemSelectionModel* selection =
+        app.findChild<QListView*>(QStringLiteral("listbox"))->selectionModel();
+    const auto first_row_selected = [selection] {
+        const QModelIndexList rows = selection->selectedRows();
+        return !rows.isEmpty() && rows.constFirst().row() == 0;
+    };
     app.show();
-    while (app.selected_row() != 0 && clock.elapsed() < 20000)
+    while (!first_row_selected() && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return app.selected_row() == 0;
+    return first_row_selected();
 }
 
 // The window as a user has it after opening the table: the process's resident memory against
@@ -90,12 +100,14 @@ void BM_SaveAll(benchmark::State& state) {
     mde::App app(dialogs);
     if (!wait_for_first_row(app, clock)) state.SkipWithError("the first row was never selected");
     const QDir dir = QFileInfo(path).dir();
+    auto* save = app.findChild<QAction*>(QStringLiteral("act_save"));
+    const auto* status = app.findChild<QLabel*>(QStringLiteral("status_label"));
     for (auto _ : state) {
-        app.status_var.clear();
+        mde::test::AppAccess(app).status(QString());
         clock.restart();
-        app.act_save->trigger();
+        save->trigger();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        if (app.status_var != mde::STATUS_SAVED) state.SkipWithError("the save failed");
+        if (status->text() != mde::STATUS_SAVED) state.SkipWithError("the save failed");
         // Each save leaves a backup the size of the table; the disk keeps only the newest.
         for (const QString& name : dir.entryList({QStringLiteral("music_data_backup_*.json")}))
             QFile::remove(dir.filePath(name));

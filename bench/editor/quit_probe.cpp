@@ -2,6 +2,8 @@
 // moment its window has gone, then ends the way the editor's main does (or, with --unwind, by
 // destroying everything on the way out of main).
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -16,10 +18,13 @@ int main(int argc, char** argv) {
     const bool unwind = argc > 1 && std::string_view(argv[1]) == "--unwind";
     mde::QtDialogs dialogs;
     mde::App window(dialogs);
+    const QItemSelectionModel* selection =
+        window.findChild<QListView*>(QStringLiteral("listbox"))->selectionModel();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-        if (window.selected_row() != 0) return;
+        const QModelIndexList rows = selection->selectedRows();
+        if (rows.isEmpty() || rows.constFirst().row() != 0) return;
         poll.stop();
         window.close();
         const auto gone = std::chrono::steady_clock::now().time_since_epoch();

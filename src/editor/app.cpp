@@ -20,6 +20,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "database/errors.h"
 #include "database/json_value.h"
@@ -73,6 +75,31 @@ App::App(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dial
     _build_ui();
     _build_shortcuts();
     _set_tab_order();
+    // Every control goes by its name in the system (its object name): tests and UI automation find
+    // it as a user does, by what it is.
+    for (const auto& [object, name] :
+         std::initializer_list<std::pair<QObject*, const char*>>{{act_open, "act_open"},
+                                                                 {act_save, "act_save"},
+                                                                 {act_quit, "act_quit"},
+                                                                 {sort_combo, "sort_combo"},
+                                                                 {search_var, "search_var"},
+                                                                 {btn_open_json, "btn_open_json"},
+                                                                 {paned, "paned"},
+                                                                 {listbox, "listbox"},
+                                                                 {list_model, "list_model"},
+                                                                 {form_frame, "form_frame"},
+                                                                 {form_grid, "form_grid"},
+                                                                 {btn_new, "btn_new"},
+                                                                 {btn_save_one, "btn_save_one"},
+                                                                 {btn_delete, "btn_delete"},
+                                                                 {frame_bms_drop, "frame_bms_drop"},
+                                                                 {btn_sort_id, "btn_sort_id"},
+                                                                 {btn_save_json, "btn_save_json"},
+                                                                 {dnd_label, "dnd_label"},
+                                                                 {next_id_label, "next_id_label"},
+                                                                 {status_label, "status_label"},
+                                                                 {open_log_btn, "open_log_btn"}})
+        object->setObjectName(QLatin1String(name));
     QTimer::singleShot(STARTUP_DELAY_MS, this, guarded_slot(this, &App::_add_tooltips));
 }
 

@@ -41,6 +41,10 @@ class Dialogs;
 class FormField;
 class SongListModel;
 
+namespace test {
+class AppAccess;
+}
+
 // Milliseconds from the window's construction to the deferred start-up step, and from a list
 // rebuild to the selection of its first row.
 inline constexpr int STARTUP_DELAY_MS = 200;
@@ -48,6 +52,8 @@ inline constexpr int FIRST_ROW_DELAY_MS = 100;
 
 class App : public QMainWindow {
     Q_OBJECT
+    // The tests' and benchmarks' one way inside (tests/support/app_access.h).
+    friend class test::AppAccess;
 
 public:
     explicit App(Dialogs& dialogs, QWidget* parent = nullptr);

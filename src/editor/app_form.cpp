@@ -52,6 +52,7 @@ FormField* App::_add_labeled_entry(QGridLayout* parent, const FormFieldSpec& spe
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setContentsMargins(0, 2, 6, 2);
     auto* field = new FormField;
+    field->setObjectName(key_text(spec.key));
     // The wide text fields give way first when the window is small.
     field->set_width_chars(spec.width,
                            spec.width >= WIDE_FIELD_CHARS ? WIDE_FIELD_MIN_CHARS : spec.width);

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <string>
 
+#include "editor/bms_drop.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 #include "support/tool_run.h"
@@ -50,13 +52,14 @@ TEST_F(AddMatchesEditor, SameChartsSameBytes) {
     start();
     open(by_editor);
     for (const QString& chart : charts) {
-        app->cmd_new();
-        app->_bms_apply_file(chart);
-        app->set_field("title_ascii", QString());  // the import copies the title there
-        app->set_field("bga_filename", QString::fromStdString(marker));
-        app->cmd_save_one();
+        click("btn_new");
+        dialogs.open_answers.push_back(chart);
+        QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
+        access().set_field("title_ascii", QString());  // the import copies the title there
+        access().set_field("bga_filename", QString::fromStdString(marker));
+        click("btn_save_one");
     }
-    app->cmd_save();
+    trigger("act_save");
     for (const DialogCall& e : dialogs.errors()) ADD_FAILURE() << e.text.toStdString();
     std::string expected = read_bytes(by_editor);
     for (size_t at; (at = expected.find(marker)) != std::string::npos;)

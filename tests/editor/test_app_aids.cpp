@@ -15,6 +15,8 @@
 #include <QTest>
 #include <map>
 
+#include "editor/bms_drop.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/tooltip_helper.h"
 #include "support/app_fixture.h"
@@ -55,46 +57,50 @@ TEST_F(AidsTest, TheTableOfTooltipsIsAttachedByTheDeferredStepOnly) {
     // No event is processed before the first check, so the deferred step cannot have run.
     app = std::make_unique<App>(dialogs);
     EXPECT_TRUE(attached_tooltips(*app).empty());
-    enter(app->btn_new);
+    enter(child<QPushButton>("btn_new"));
     EXPECT_TRUE(open_tips().empty());
-    leave(app->btn_new);
+    leave(child<QPushButton>("btn_new"));
     app->show();
     ASSERT_TRUE(wait_until([] { return log_has("[INFO] App started"); }));
 
     const std::map<QWidget*, QString> want = {
-        {app->field_widget("song_id"), u"曲ID（重複禁止）"_s},
-        {app->field_widget("title"), u"曲名（日本語）"_s},
-        {app->field_widget("title_ascii"), u"半角タイトル"_s},
-        {app->field_widget("genre"), u"ジャンル名"_s},
-        {app->field_widget("artist"), u"アーティスト名"_s},
-        {app->field_widget("font_idx"), u"フォントインデックス（標準0）"_s},
-        {app->field_widget("game_version"), u"収録バージョン番号"_s},
-        {app->field_widget("volume"), u"音量（標準100）"_s},
-        {app->field_widget("bga_filename"), u"BGAファイル名（拡張子なし）"_s},
-        {app->field_widget("bga_delay"), u"BGA遅延（負数で早く再生）"_s},
-        {app->field_widget("SPB_level"), u"SPB_level の難易度（0～12）"_s},
-        {app->field_widget("SPN_level"), u"SPN_level の難易度（0～12）"_s},
-        {app->field_widget("SPH_level"), u"SPH_level の難易度（0～12）"_s},
-        {app->field_widget("SPA_level"), u"SPA_level の難易度（0～12）"_s},
-        {app->field_widget("SPL_level"), u"SPL_level の難易度（0～12）"_s},
-        {app->field_widget("DPB_level"), u"DPB_level の難易度（0～12）"_s},
-        {app->field_widget("DPN_level"), u"DPN_level の難易度（0～12）"_s},
-        {app->field_widget("DPH_level"), u"DPH_level の難易度（0～12）"_s},
-        {app->field_widget("DPA_level"), u"DPA_level の難易度（0～12）"_s},
-        {app->field_widget("DPL_level"), u"DPL_level の難易度（0～12）"_s},
-        {app->btn_new, u"新しい曲データを作成します（song_idは自動採番）"_s},
-        {app->btn_save_one, u"現在編集中の曲データを保存します"_s},
-        {app->btn_delete, u"選択中の曲データを削除します（確認ダイアログあり）"_s},
-        {app->open_log_btn, u"ログファイル(app.log)を開きます"_s},
-        {app->frame_bms_drop,
+        {field("song_id"), u"曲ID（重複禁止）"_s},
+        {field("title"), u"曲名（日本語）"_s},
+        {field("title_ascii"), u"半角タイトル"_s},
+        {field("genre"), u"ジャンル名"_s},
+        {field("artist"), u"アーティスト名"_s},
+        {field("font_idx"), u"フォントインデックス（標準0）"_s},
+        {field("game_version"), u"収録バージョン番号"_s},
+        {field("volume"), u"音量（標準100）"_s},
+        {field("bga_filename"), u"BGAファイル名（拡張子なし）"_s},
+        {field("bga_delay"), u"BGA遅延（負数で早く再生）"_s},
+        {field("SPB_level"), u"SPB_level の難易度（0～12）"_s},
+        {field("SPN_level"), u"SPN_level の難易度（0～12）"_s},
+        {field("SPH_level"), u"SPH_level の難易度（0～12）"_s},
+        {field("SPA_level"), u"SPA_level の難易度（0～12）"_s},
+        {field("SPL_level"), u"SPL_level の難易度（0～12）"_s},
+        {field("DPB_level"), u"DPB_level の難易度（0～12）"_s},
+        {field("DPN_level"), u"DPN_level の難易度（0～12）"_s},
+        {field("DPH_level"), u"DPH_level の難易度（0～12）"_s},
+        {field("DPA_level"), u"DPA_level の難易度（0～12）"_s},
+        {field("DPL_level"), u"DPL_level の難易度（0～12）"_s},
+        {child<QPushButton>("btn_new"), u"新しい曲データを作成します（song_idは自動採番）"_s},
+        {child<QPushButton>("btn_save_one"), u"現在編集中の曲データを保存します"_s},
+        {child<QPushButton>("btn_delete"), u"選択中の曲データを削除します（確認ダイアログあり）"_s},
+        {child<QPushButton>("open_log_btn"), u"ログファイル(app.log)を開きます"_s},
+        {child<FileDropLabel>("frame_bms_drop"),
          u"ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み"_s},
-        {app->btn_sort_id, u"曲ID順でJSONを並び替えます"_s},
+        {child<QPushButton>("btn_sort_id"), u"曲ID順でJSONを並び替えます"_s},
     };
     // Exactly these: the list, the sort selector, the search field, the two JSON buttons and
     // the hint label have none.
     EXPECT_EQ(attached_tooltips(*app), want);
-    QWidget* const without[] = {app->listbox,       app->sort_combo,    app->search_var,
-                                app->btn_open_json, app->btn_save_json, app->dnd_label};
+    QWidget* const without[] = {listbox(),
+                                child<QComboBox>("sort_combo"),
+                                search_var(),
+                                child<QPushButton>("btn_open_json"),
+                                child<QPushButton>("btn_save_json"),
+                                child<FileDropLabel>("dnd_label")};
     for (QWidget* none : without) {
         enter(none);
         EXPECT_TRUE(open_tips().empty()) << none->metaObject()->className();
@@ -107,20 +113,19 @@ TEST_F(AidsTest, TheTableOfTooltipsIsAttachedByTheDeferredStepOnly) {
 TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
     start();
     QCursor::setPos(0, 0);  // off every widget, so a Leave is a real leave
-    app->set_field("title", QStringLiteral("タイトル"));
-    app->field_widget("title")->setCursorPosition(2);
+    access().set_field("title", QStringLiteral("タイトル"));
+    field("title")->setCursorPosition(2);
     struct Case {
         QWidget* widget;
         const char* text;
         QPoint cursor_box;  // inside an entry field
     } cases[] = {
-        {app->btn_new, "新しい曲データを作成します（song_idは自動採番）", {}},
-        {app->frame_bms_drop,
+        {child<QPushButton>("btn_new"), "新しい曲データを作成します（song_idは自動採番）", {}},
+        {child<FileDropLabel>("frame_bms_drop"),
          "ここに .bms / .bme / .bml をドラッグ＆ドロップして情報を読み込み",
          {}},
-        {app->field_widget("title"), "曲名（日本語）", cursor_box(app->field_widget("title"))},
-        {app->field_widget("DPL_level"), "DPL_level の難易度（0～12）",
-         cursor_box(app->field_widget("DPL_level"))},
+        {field("title"), "曲名（日本語）", cursor_box(field("title"))},
+        {field("DPL_level"), "DPL_level の難易度（0～12）", cursor_box(field("DPL_level"))},
     };
     ASSERT_GT(cases[2].cursor_box.x(), 0) << "the cursor stands after two characters";
     for (const Case& c : cases) {
@@ -155,18 +160,20 @@ TEST_F(AidsTest, EveryTooltipIsItsWidgetsAccessibleDescription) {
 // A click in the middle of the drop box, where its tip lies, still picks a file; the tip goes.
 TEST_F(AidsTest, TheDropBoxTakesAClickUnderItsTooltip) {
     start();
-    QCursor::setPos(app->frame_bms_drop->mapToGlobal(app->frame_bms_drop->rect().center()));
-    enter(app->frame_bms_drop);
+    QCursor::setPos(child<FileDropLabel>("frame_bms_drop")
+                        ->mapToGlobal(child<FileDropLabel>("frame_bms_drop")->rect().center()));
+    enter(child<FileDropLabel>("frame_bms_drop"));
     ASSERT_EQ(open_tips().size(), 1u);
     QWidget* tip = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowType() == Qt::ToolTip) tip = w;
     ASSERT_NE(tip, nullptr);
-    const QPoint middle = app->frame_bms_drop->rect().center();
+    const QPoint middle = child<FileDropLabel>("frame_bms_drop")->rect().center();
     // The tip covers the box's middle, yet no input goes to it.
-    EXPECT_TRUE(tip->geometry().contains(app->frame_bms_drop->mapToGlobal(middle)));
+    EXPECT_TRUE(
+        tip->geometry().contains(child<FileDropLabel>("frame_bms_drop")->mapToGlobal(middle)));
     EXPECT_TRUE(tip->windowFlags() & Qt::WindowTransparentForInput);
-    QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton, {}, middle);
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton, {}, middle);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("BMS / BME / BML を選択"));
     EXPECT_TRUE(open_tips().empty());
@@ -176,8 +183,8 @@ TEST_F(AidsTest, TheDropBoxTakesAClickUnderItsTooltip) {
 // once it is gone the next move elsewhere in the window closes any tip left.
 TEST_F(AidsTest, AModalDialogClosesTheTooltip) {
     start();
-    QCursor::setPos(app->btn_delete->mapToGlobal(QPoint(5, 5)));
-    enter(app->btn_delete);
+    QCursor::setPos(child<QPushButton>("btn_delete")->mapToGlobal(QPoint(5, 5)));
+    enter(child<QPushButton>("btn_delete"));
     ASSERT_EQ(open_tips().size(), 1u);
     QMessageBox question(QMessageBox::Question, QStringLiteral("確認"), QStringLiteral("?"),
                          QMessageBox::Yes | QMessageBox::No, app.get());
@@ -185,11 +192,11 @@ TEST_F(AidsTest, AModalDialogClosesTheTooltip) {
     EXPECT_TRUE(open_tips().empty());
     question.reject();
 
-    enter(app->btn_new);
+    enter(child<QPushButton>("btn_new"));
     ASSERT_EQ(open_tips().size(), 1u);
-    const QPoint elsewhere = app->status_label->mapToGlobal(QPoint(3, 3));
+    const QPoint elsewhere = child<ElidedLabel>("status_label")->mapToGlobal(QPoint(3, 3));
     QCursor::setPos(elsewhere);
-    QTest::mouseMove(app->status_label, QPoint(3, 3));
+    QTest::mouseMove(child<ElidedLabel>("status_label"), QPoint(3, 3));
     EXPECT_TRUE(open_tips().empty());
 }
 
@@ -211,7 +218,7 @@ TEST_F(AidsTest, TheLogButtonFallsBackToTheCommandWhenTheDesktopFails) {
         SCOPED_TRACE(c.what);
         std::vector<QUrl> asked;
         std::vector<std::pair<QString, QStringList>> ran;
-        app->set_log_openers(
+        access().set_log_openers(
             [&](const QUrl& url) {
                 asked.push_back(url);
                 if (c.desktop_throws) throw std::runtime_error("no desktop");
@@ -221,7 +228,7 @@ TEST_F(AidsTest, TheLogButtonFallsBackToTheCommandWhenTheDesktopFails) {
                 ran.push_back({program, args});
             });
         const std::vector<std::string> log_before = log_lines();
-        QTest::mouseClick(app->open_log_btn, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("open_log_btn"), Qt::LeftButton);
         EXPECT_EQ(asked, std::vector<QUrl>{
                              QUrl::fromLocalFile(QDir::current().absoluteFilePath(u"app.log"_s))});
         if (c.command_runs) {

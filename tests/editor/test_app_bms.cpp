@@ -11,6 +11,7 @@
 
 #include "database/json_value.h"
 #include "editor/bms_drop.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
@@ -54,14 +55,14 @@ void PrintTo(const FormTexts& f, std::ostream* os) {
 class BmsImportTest : public AppTest {
 protected:
     FormTexts form() const {
-        return {app->field_text("title"), app->field_text("title_ascii"), app->field_text("genre"),
-                app->field_text("artist")};
+        return {field_text("title"), field_text("title_ascii"), field_text("genre"),
+                field_text("artist")};
     }
     void set_form(const FormTexts& f) {
-        app->set_field("title", f.title);
-        app->set_field("title_ascii", f.title_ascii);
-        app->set_field("genre", f.genre);
-        app->set_field("artist", f.artist);
+        access().set_field("title", f.title);
+        access().set_field("title_ascii", f.title_ascii);
+        access().set_field("genre", f.genre);
+        access().set_field("artist", f.artist);
     }
     // Log lines written since the given count.
     static std::vector<std::string> log_since(size_t count) {
@@ -157,17 +158,18 @@ TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::pair<QWidget*, const Outcome*> targets[] = {{app->frame_bms_drop, &c.box},
-                                                               {app->dnd_label, &c.label}};
+        const std::pair<QWidget*, const Outcome*> targets[] = {
+            {child<FileDropLabel>("frame_bms_drop"), &c.box},
+            {child<FileDropLabel>("dnd_label"), &c.label}};
         for (const auto& [target, want] : targets) {
-            SCOPED_TRACE(target == app->dnd_label ? "hint label" : "drop box");
+            SCOPED_TRACE(target == child<FileDropLabel>("dnd_label") ? "hint label" : "drop box");
             set_form(KEPT);
-            app->status(before);
+            access().status(before);
             const size_t logged = log_lines().size();
             EXPECT_TRUE(drop_paths(target, c.paths));
             EXPECT_EQ(form(), want->form);
-            EXPECT_EQ(app->status_var, want->status);
-            EXPECT_EQ(app->status_label->text(), want->status);
+            EXPECT_EQ(status_text(), want->status);
+            EXPECT_EQ(child<ElidedLabel>("status_label")->text(), want->status);
             expect_logs(log_since(logged), want->logs);
         }
     }
@@ -176,8 +178,8 @@ TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
 TEST_F(BmsImportTest, OnlyLocalFilesAreTakenByEitherTarget) {
     start();
     set_form(KEPT);
-    for (QWidget* target :
-         {static_cast<QWidget*>(app->frame_bms_drop), static_cast<QWidget*>(app->dnd_label)}) {
+    for (QWidget* target : {static_cast<QWidget*>(child<FileDropLabel>("frame_bms_drop")),
+                            static_cast<QWidget*>(child<FileDropLabel>("dnd_label"))}) {
         QMimeData mime;
         mime.setText(fixture("title_only.bms"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -189,29 +191,29 @@ TEST_F(BmsImportTest, OnlyLocalFilesAreTakenByEitherTarget) {
         QCoreApplication::sendEvent(target, &drop);
     }
     EXPECT_EQ(form(), KEPT);
-    EXPECT_EQ(app->status_var, QStringLiteral("準備完了"));
+    EXPECT_EQ(status_text(), QStringLiteral("準備完了"));
 }
 
 TEST_F(BmsImportTest, PickingAsksWithItsTitleAndFiltersAndCancelChangesNothing) {
     start();
     set_form(KEPT);
     const size_t logged = log_lines().size();
-    QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton);
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("BMS / BME / BML を選択"));
     EXPECT_EQ(dialogs.calls[0].filters,
               QStringLiteral("BMS/BME/BML (*.bms *.bme *.bml);;すべて (*.*)"));
     EXPECT_EQ(form(), KEPT);
-    EXPECT_EQ(app->status_var, QStringLiteral("準備完了"));
+    EXPECT_EQ(status_text(), QStringLiteral("準備完了"));
     EXPECT_TRUE(log_since(logged).empty());
 
     dialogs.open_answers.push_back(fixture("full_header.BME"));
-    QTest::mouseClick(app->frame_bms_drop, Qt::LeftButton);
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
     EXPECT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(form(),
               (FormTexts{u"Drop Title"_s, u"Drop Title"_s, u"Drop Genre"_s, u"Drop Artist"_s}));
-    EXPECT_EQ(app->status_var, QStringLiteral("BMS情報を読み込みました：full_header.BME"));
+    EXPECT_EQ(status_text(), QStringLiteral("BMS情報を読み込みました：full_header.BME"));
 }
 
 // The header fills the song whose row is selected: it gets the dirty mark, keeps its row, and
@@ -245,33 +247,34 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->song_table().clear_dirty();
+        access().song_table().clear_dirty();
         // The last case's Save one is thrown away by opening the file again.
-        if (app->has_unsaved_changes()) dialogs.save_choices.push_back(SaveChoice::Discard);
+        if (access().has_unsaved_changes()) dialogs.save_choices.push_back(SaveChoice::Discard);
         open(path);
         click_row(1);
-        ASSERT_TRUE(app->_dirty_flags().empty());
+        ASSERT_TRUE(access()._dirty_flags().empty());
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(drop_paths(c.label ? static_cast<QWidget*>(app->dnd_label)
-                                       : static_cast<QWidget*>(app->frame_bms_drop),
+        EXPECT_TRUE(drop_paths(c.label
+                                   ? static_cast<QWidget*>(child<FileDropLabel>("dnd_label"))
+                                   : static_cast<QWidget*>(child<FileDropLabel>("frame_bms_drop")),
                                {c.file}));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no selection event
         EXPECT_EQ(form(), c.want);
-        EXPECT_EQ(app->selected_row(), 1);
-        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});
+        EXPECT_EQ(selected_row(), 1);
+        EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1002});
         EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));  // the stored title until Save one
 
-        app->cmd_save_one();
+        click("btn_save_one");
         EXPECT_TRUE(dialogs.errors().empty());
-        EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
-        ASSERT_EQ(app->entries().size(), 2u);
-        const Object& saved = app->entries()[1].as_object();
+        EXPECT_EQ(status_text(), QStringLiteral("1曲を更新しました"));
+        ASSERT_EQ(access().entries().size(), 2u);
+        const Object& saved = access().entries()[1].as_object();
         EXPECT_EQ(*saved.find("song_id"), Value(1002));
         EXPECT_EQ(*saved.find("title"), Value(c.want.title.toStdString()));
         EXPECT_EQ(*saved.find("title_ascii"), Value(c.want.title_ascii.toStdString()));
         EXPECT_EQ(*saved.find("genre"), Value(c.want.genre.toStdString()));
         EXPECT_EQ(*saved.find("artist"), Value(c.want.artist.toStdString()));
-        EXPECT_EQ(app->entries()[0], song(1000, "Alpha"));
+        EXPECT_EQ(access().entries()[0], song(1000, "Alpha"));
     }
 }
 
@@ -280,18 +283,18 @@ TEST_F(BmsImportTest, AfterNewTheImportFillsTheNewSong) {
     start();
     open(path);
     click_row(0);
-    app->cmd_new();
+    click("btn_new");
     dialogs.open_answers.push_back(fixture("long_chart.bml"));
-    app->_bms_pick_file();
-    EXPECT_EQ(app->selected_row(), -1);
-    EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
-    app->set_field("bga_filename", QStringLiteral("long"));
-    app->cmd_save_one();
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
+    EXPECT_EQ(selected_row(), -1);
+    EXPECT_EQ(field_text("song_id"), QStringLiteral("1003"));
+    access().set_field("bga_filename", QStringLiteral("long"));
+    click("btn_save_one");
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(app->status_var, QStringLiteral("1曲を追加しました"));
-    ASSERT_EQ(app->entries().size(), 3u);
-    EXPECT_EQ(app->entries()[0], song(1000, "Alpha"));
-    const Object& added = app->entries()[2].as_object();
+    EXPECT_EQ(status_text(), QStringLiteral("1曲を追加しました"));
+    ASSERT_EQ(access().entries().size(), 3u);
+    EXPECT_EQ(access().entries()[0], song(1000, "Alpha"));
+    const Object& added = access().entries()[2].as_object();
     EXPECT_EQ(*added.find("song_id"), Value(1003));
     EXPECT_EQ(*added.find("title"), Value("Long Title"));
     EXPECT_EQ(*added.find("title_ascii"), Value("Long Title"));
@@ -303,27 +306,28 @@ TEST_F(BmsImportTest, AfterNewTheImportFillsTheNewSong) {
 TEST_F(BmsImportTest, TheHintLabelTakesDropsOnlyFromTheDeferredStep) {
     // No event is processed until wait_until below, so the deferred step cannot have run.
     app = std::make_unique<App>(dialogs);
-    EXPECT_EQ(app->dnd_label->text(),
+    EXPECT_EQ(child<FileDropLabel>("dnd_label")->text(),
               QStringLiteral("ここに .bms をドラッグ＆ドロップ可（tkdndがある場合）"));
-    EXPECT_FALSE(app->dnd_label->acceptDrops());
-    EXPECT_TRUE(app->frame_bms_drop->acceptDrops());
+    EXPECT_FALSE(child<FileDropLabel>("dnd_label")->acceptDrops());
+    EXPECT_TRUE(child<FileDropLabel>("frame_bms_drop")->acceptDrops());
     const QStringList chart = {write_text(u"early.bms"_s, "#TITLE Early\n")};
-    EXPECT_FALSE(drop_paths(app->dnd_label, chart));
-    EXPECT_EQ(app->field_text("title"), QString());
-    EXPECT_TRUE(drop_paths(app->frame_bms_drop, chart));
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Early"));
+    EXPECT_FALSE(drop_paths(child<FileDropLabel>("dnd_label"), chart));
+    EXPECT_EQ(field_text("title"), QString());
+    EXPECT_TRUE(drop_paths(child<FileDropLabel>("frame_bms_drop"), chart));
+    EXPECT_EQ(field_text("title"), QStringLiteral("Early"));
 
     ASSERT_TRUE(wait_until([] { return log_has("[INFO] App started"); }));
-    EXPECT_EQ(app->dnd_label->text(), QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
-    EXPECT_TRUE(app->dnd_label->acceptDrops());
+    EXPECT_EQ(child<FileDropLabel>("dnd_label")->text(),
+              QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
+    EXPECT_TRUE(child<FileDropLabel>("dnd_label")->acceptDrops());
     const auto lines = log_lines();
     const auto enabled = std::find(lines.begin(), lines.end(), "[INFO] tkdnd: enabled");
     ASSERT_NE(enabled, lines.end());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[INFO] tkdnd: enabled"), 1);
     EXPECT_LT(enabled, std::find(lines.begin(), lines.end(), "[INFO] App started"));
-    app->set_field("title", QString());
-    EXPECT_TRUE(drop_paths(app->dnd_label, chart));
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Early"));
+    access().set_field("title", QString());
+    EXPECT_TRUE(drop_paths(child<FileDropLabel>("dnd_label"), chart));
+    EXPECT_EQ(field_text("title"), QStringLiteral("Early"));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // was chosen in, the home folder; the first Save proposes music_data.json there.
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
+#include "editor/bms_drop.h"
 #include "editor/window_texts.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
@@ -33,51 +35,52 @@ protected:
 };
 
 TEST_F(DialogStartTest, OpenStartsAtTheDatabaseElseTheLastFolderElseHome) {
-    app->cmd_open();  // cancelled
+    trigger("act_open");  // cancelled
     EXPECT_EQ(last_start(DialogCall::Open), QDir::homePath());
-    app->cmd_save();  // the first Save, cancelled
+    trigger("act_save");  // the first Save, cancelled
     EXPECT_EQ(last_start(DialogCall::Save), QDir::home().filePath(u"music_data.json"_s));
 
     // A file chosen that cannot be read: no database, but its folder is the last one used.
     dialogs.open_answers.push_back(write_text(u"tables/old/broken.json"_s, "{"));
-    app->cmd_open();
-    ASSERT_TRUE(app->json_path().isEmpty());
-    app->cmd_open();
+    trigger("act_open");
+    ASSERT_TRUE(access().json_path().isEmpty());
+    trigger("act_open");
     EXPECT_EQ(last_start(DialogCall::Open), in(u"tables/old"_s));
-    app->cmd_save();
+    trigger("act_save");
     EXPECT_EQ(last_start(DialogCall::Save), in(u"tables/old/music_data.json"_s));
 
     // With a database open, its folder, whatever folder was used before.
     const QString table = write_db(u"tables/songs.json"_s, {song(1000, "Alpha")});
     open(table);
-    app->cmd_open();
+    trigger("act_open");
     EXPECT_EQ(last_start(DialogCall::Open), in(u"tables"_s));
-    EXPECT_EQ(app->json_path(), table);
+    EXPECT_EQ(access().json_path(), table);
 }
 
 TEST_F(DialogStartTest, TheFirstSaveRemembersItsFolderForTheNextOpen) {
     dialogs.save_answers.push_back(in(u"tables/old/new.json"_s));
-    app->cmd_new();
-    app->cmd_save();
-    ASSERT_EQ(app->json_path(), in(u"tables/old/new.json"_s));
+    click("btn_new");
+    trigger("act_save");
+    ASSERT_EQ(access().json_path(), in(u"tables/old/new.json"_s));
     EXPECT_EQ(last_start(DialogCall::Save), QDir::home().filePath(u"music_data.json"_s));
-    app->cmd_open();
+    trigger("act_open");
     EXPECT_EQ(last_start(DialogCall::Open), in(u"tables/old"_s));
 }
 
 TEST_F(DialogStartTest, TheChartDialogStartsWhereTheLastChartWasPicked) {
-    app->_bms_pick_file();  // cancelled
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);  // cancelled
     EXPECT_EQ(last_start(DialogCall::Open), QDir::homePath());
     const QString chart = write_text(u"charts/set/a.bms"_s, "#TITLE A\r\n");
     dialogs.open_answers.push_back(chart);
-    app->_bms_pick_file();
-    app->_bms_pick_file();  // cancelled: the folder stays
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"),
+                      Qt::LeftButton);  // cancelled: the folder stays
     EXPECT_EQ(last_start(DialogCall::Open), in(u"charts/set"_s));
-    app->_bms_pick_file();
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
     EXPECT_EQ(last_start(DialogCall::Open), in(u"charts/set"_s));
     // The database dialogs keep their own folder (the imported chart's texts are discarded).
     dialogs.save_choices = {SaveChoice::Discard};
-    app->cmd_open();
+    trigger("act_open");
     EXPECT_EQ(last_start(DialogCall::Open), QDir::homePath());
 }
 

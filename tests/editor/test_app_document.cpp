@@ -11,6 +11,7 @@
 #include "database/document.h"
 #include "database/json_value.h"
 #include "database/settings.h"
+#include "editor/elided_label.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
@@ -29,12 +30,12 @@ QStringList backups() {
 
 TEST_F(DocumentTest, CancelledOpenChangesNothing) {
     start();
-    app->cmd_open();
+    trigger("act_open");
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("music_data.json を選択"));
     EXPECT_EQ(dialogs.calls[0].filters, QStringLiteral("JSON (*.json);;すべて (*.*)"));
-    EXPECT_TRUE(app->json_path().isEmpty());
+    EXPECT_TRUE(access().json_path().isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("config.json")));
     EXPECT_EQ(log_lines(),
               (std::vector<std::string>{"[INFO] tkdnd: enabled", "[INFO] App started"}));
@@ -45,17 +46,17 @@ TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
     const QString path =
         write_db(u"songs.json"_s, {song(1000, "A"), song(1005, "B"), song(1002, "C")});
     start();
-    app->song_table().mark_dirty(1005);  // marks survive a load (per song number)
+    access().song_table().mark_dirty(1005);  // marks survive a load (per song number)
     dialogs.open_answers.push_back(path);
-    app->cmd_open();
-    EXPECT_EQ(app->json_path(), path);
-    EXPECT_EQ(app->entries().size(), 3u);
-    EXPECT_EQ(app->status_label->text(), QStringLiteral("読み込み完了"));
+    trigger("act_open");
+    EXPECT_EQ(access().json_path(), path);
+    EXPECT_EQ(access().entries().size(), 3u);
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(), QStringLiteral("読み込み完了"));
     EXPECT_TRUE(log_has("[STATUS] 読み込み完了"));
-    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
+    EXPECT_EQ(child<QLabel>("next_id_label")->text(), QStringLiteral("次の空き song_id: 1006"));
     EXPECT_EQ(rows(), (std::vector<QString>{u"1000  A"_s, u"1002  C"_s, u"1005  B ●"_s}));
-    EXPECT_EQ(app->selected_row(), -1);  // the first row comes 100 ms later
-    EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    EXPECT_EQ(selected_row(), -1);  // the first row comes 100 ms later
+    EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
     EXPECT_EQ(config_last_json(), path);
     const Object cfg = load_config();
     ASSERT_NE(cfg.find("keep"), nullptr);  // other members survive
@@ -68,10 +69,10 @@ TEST_F(DocumentTest, LargestPossibleSongNumberLoadsWithoutANextNumber) {
     const QString path = write_db(u"top.json"_s, {song(1000, "A"), song(INT64_MAX, "top")});
     start();
     dialogs.open_answers.push_back(path);
-    app->cmd_open();
+    trigger("act_open");
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(app->entries().size(), 2u);
-    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: -"));
+    EXPECT_EQ(access().entries().size(), 2u);
+    EXPECT_EQ(child<QLabel>("next_id_label")->text(), QStringLiteral("次の空き song_id: -"));
 }
 
 // Every refusal keeps the open document, its list and its path.
@@ -112,10 +113,10 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
         std::string reason;
         ASSERT_NO_FATAL_FAILURE(open_refused(write_text(u"bad.json"_s, c.text), reason));
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
-        EXPECT_EQ(app->json_path(), first);
-        EXPECT_EQ(app->entries().size(), 1u);
+        EXPECT_EQ(access().json_path(), first);
+        EXPECT_EQ(access().entries().size(), 1u);
         EXPECT_EQ(rows(), std::vector<QString>{u"1000  keep"_s});
-        EXPECT_EQ(app->selected_row(), 0);
+        EXPECT_EQ(selected_row(), 0);
         EXPECT_EQ(config_last_json(), first);
     }
 }
@@ -130,14 +131,14 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
     const std::string before = read_bytes(path);
     start();
     open(path);
-    app->song_table().append(Value(odd));
-    app->song_table().mark_dirty(1000);
+    access().song_table().append(Value(odd));
+    access().song_table().mark_dirty(1000);
     QFile::remove(QStringLiteral("app.log"));
     dialogs.calls.clear();
 
-    app->cmd_save();
+    trigger("act_save");
     EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), app->entries(), LINE_ENDING));
+    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), access().entries(), LINE_ENDING));
     const QStringList made = backups();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(read_bytes(made[0]), before);
@@ -149,36 +150,36 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
                                "[STATUS] 保存しました",
                                "[INFO] saved: " + path.toStdString(),
                            }));
-    EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
-    EXPECT_TRUE(app->_dirty_flags().empty());
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(), QStringLiteral("保存しました"));
+    EXPECT_TRUE(access()._dirty_flags().empty());
     EXPECT_EQ(rows(), (std::vector<QString>{u"1000  A"_s, u"1001  日本\t語"_s}));
-    EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
     EXPECT_EQ(config_last_json(), path);
 }
 
 TEST_F(DocumentTest, FirstSaveAsksForAPath) {
     start();
-    app->song_table().append(song(1000, "new"));
-    app->cmd_save();  // cancelled
+    access().song_table().append(song(1000, "new"));
+    trigger("act_save");  // cancelled
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Save);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("保存先を選択"));
     EXPECT_EQ(dialogs.calls[0].filters, QStringLiteral("JSON (*.json)"));
     EXPECT_EQ(dialogs.calls[0].suffix, QStringLiteral("json"));
-    EXPECT_TRUE(app->json_path().isEmpty());
+    EXPECT_TRUE(access().json_path().isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("config.json")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("out.json")));
 
     const QString out = QDir::current().absoluteFilePath(QStringLiteral("out.json"));
     dialogs.save_answers.push_back(out);
-    app->cmd_save();
-    EXPECT_EQ(app->json_path(), out);
-    EXPECT_EQ(read_json(out).entries, app->entries());
+    trigger("act_save");
+    EXPECT_EQ(access().json_path(), out);
+    EXPECT_EQ(read_json(out).entries, access().entries());
     EXPECT_EQ(read_bytes(out).substr(0, 20 + LINE_ENDING.size() * 2),
               test::platform_lines("{\n    \"data_ver\": 32,\n"));
     EXPECT_TRUE(backups().isEmpty());  // nothing existed to back up
     EXPECT_EQ(config_last_json(), out);
-    app->cmd_save();  // the path is kept: no second dialog
+    trigger("act_save");  // the path is kept: no second dialog
     EXPECT_EQ(dialogs.calls.size(), 2u);
 }
 
@@ -202,12 +203,12 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.calls.clear();
-        app->set_json_path(QString());
-        app->song_table().replace_all(c.entries);
-        app->song_table().clear_dirty();
-        app->song_table().mark_dirty(1);
+        access().set_json_path(QString());
+        access().song_table().replace_all(c.entries);
+        access().song_table().clear_dirty();
+        access().song_table().mark_dirty(1);
         dialogs.save_answers.push_back(c.path);
-        app->cmd_save();
+        trigger("act_save");
         const auto errors = dialogs.errors();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
@@ -217,10 +218,10 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
         EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
         EXPECT_FALSE(log_has("[STATUS] 保存しました"));
-        EXPECT_EQ(app->json_path(), c.path);
+        EXPECT_EQ(access().json_path(), c.path);
         EXPECT_EQ(config_last_json(), c.path);
         EXPECT_FALSE(QFile::exists(c.path));
-        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1});  // the write failed first
+        EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1});  // the write failed first
     }
 }
 
@@ -229,10 +230,10 @@ TEST_F(DocumentTest, ControlSSavesWhereverTheFocusIs) {
     start();
     open(path);
     QFile::remove(path);
-    app->search_var->setFocus();
-    QTest::keyClick(app->search_var, Qt::Key_S, Qt::ControlModifier);
+    search_var()->setFocus();
+    QTest::keyClick(search_var(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(app->search_var->text(), QString());  // the key went to the shortcut, not the field
+    EXPECT_EQ(search_var()->text(), QString());  // the key went to the shortcut, not the field
     EXPECT_TRUE(log_has("[INFO] saved: " + path.toStdString()));
 }
 
@@ -241,7 +242,7 @@ TEST_F(DocumentTest, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     const QString path = write_db(u"music_data.json"_s, {song(1000, "A"), song(1001, "B")});
     start();
     open(path);
-    app->song_table().mark_dirty(1000);
+    access().song_table().mark_dirty(1000);
     write_db(path, {song(1000, "A"), song(1001, "B"), song(1002, "theirs")});
     const std::string theirs = read_bytes(path);
     const QString question =
@@ -249,7 +250,7 @@ TEST_F(DocumentTest, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     dialogs.calls.clear();
 
     dialogs.question_answers.push_back(false);
-    app->cmd_save();
+    trigger("act_save");
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Question);
     EXPECT_EQ(dialogs.calls[0].title, u"確認"_s);
@@ -257,23 +258,23 @@ TEST_F(DocumentTest, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     EXPECT_FALSE(dialogs.calls[0].wait_cursor);
     EXPECT_EQ(read_bytes(path), theirs);
     EXPECT_TRUE(backups().isEmpty());
-    EXPECT_EQ(app->status_label->text(),
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(),
               u"保存を中止しました（ファイルには何も書き込んでいません）"_s);
     EXPECT_TRUE(log_has("[STATUS] 保存を中止しました（ファイルには何も書き込んでいません）"));
-    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1000});
+    EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1000});
 
     dialogs.question_answers.push_back(true);
-    app->cmd_save();
+    trigger("act_save");
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[1].text, question);
-    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), app->entries(), LINE_ENDING));
+    EXPECT_EQ(read_bytes(path), serialize_document(Value(32), access().entries(), LINE_ENDING));
     const QStringList made = backups();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(read_bytes(made[0]), theirs);  // the other program's version is kept
-    EXPECT_TRUE(app->_dirty_flags().empty());
+    EXPECT_TRUE(access()._dirty_flags().empty());
 
     // What the window wrote itself is no change: the next save asks nothing.
-    app->cmd_save();
+    trigger("act_save");
     EXPECT_EQ(dialogs.calls.size(), 2u);
     EXPECT_TRUE(dialogs.errors().empty());
 }
@@ -286,7 +287,7 @@ TEST_F(DocumentTest, SaveWhileAnotherWriterHoldsTheLock) {
     open(path);
     QLockFile held(path + u".lock"_s);
     ASSERT_TRUE(held.tryLock(0));
-    app->cmd_save();
+    trigger("act_save");
     const auto errors = dialogs.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].text.startsWith(u"保存に失敗しました。\n"_s + path + u": locked by "_s))

@@ -11,6 +11,7 @@
 #include "database/json_value.h"
 #include "database/merges.h"
 #include "database/song_id.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/song_list_model.h"
 #include "support/app_fixture.h"
@@ -35,7 +36,7 @@ protected:
         const Value* v = entry.as_object().find(key);
         return v ? *v : Value();
     }
-    void set(std::string_view key, const QString& text) { app->field_widget(key)->setText(text); }
+    void set(std::string_view key, const QString& text) { field(key)->setText(text); }
     // Types after the text, where a click behind it puts the cursor (a filled field has its
     // cursor at the start).
     void type_into(QLineEdit* field, const QString& text) {
@@ -55,91 +56,92 @@ TEST(EditingNew, ProposesTheNextFreeNumber) {
     for (const auto& c : cases) {
         FakeDialogs dialogs;
         App app(dialogs);
-        for (std::int64_t id : c.ids) app.song_table().append(song(id, "x"));
-        app.field_widget("title")->setText(QStringLiteral("old"));
-        app.field_widget("volume")->setText(QStringLiteral("5"));
-        app.cmd_new();
-        EXPECT_EQ(app.field_text("song_id"), QString::fromUtf8(c.next));
-        EXPECT_EQ(app.field_text("title"), QString());
-        EXPECT_EQ(app.field_text("volume"), QStringLiteral("100"));
-        EXPECT_EQ(app.field_text("SPB_level"), QStringLiteral("0"));
-        EXPECT_EQ(app.status_var,
+        for (std::int64_t id : c.ids) AppAccess(app).song_table().append(song(id, "x"));
+        const auto field = [&](const char* key) { return find_child<FormField>(app, key); };
+        field("title")->setText(QStringLiteral("old"));
+        field("volume")->setText(QStringLiteral("5"));
+        find_child<QPushButton>(app, "btn_new")->click();
+        EXPECT_EQ(field("song_id")->text(), QString::fromUtf8(c.next));
+        EXPECT_EQ(field("title")->text(), QString());
+        EXPECT_EQ(field("volume")->text(), QStringLiteral("100"));
+        EXPECT_EQ(field("SPB_level")->text(), QStringLiteral("0"));
+        EXPECT_EQ(find_child<ElidedLabel>(app, "status_label")->text(),
                   QStringLiteral("新規作成モード（必要項目を入力して『変更を保存』）"));
-        EXPECT_EQ(app.entries().size(), c.ids.size());  // New adds nothing yet
+        EXPECT_EQ(AppAccess(app).entries().size(), c.ids.size());  // New adds nothing yet
     }
 }
 
 // Typing into a selected song keeps it selected: Save one then updates that very song.
 TEST_F(EditingTest, TypingKeepsTheRowAndSaveOneUpdatesIt) {
     click_row(1);
-    QSignalSpy changed(app->list_model, &QAbstractItemModel::dataChanged);
-    QSignalSpy reset(app->list_model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(list_model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(list_model(), &QAbstractItemModel::modelReset);
     testing::internal::CaptureStdout();
-    type_into(app->field_widget("title"), QStringLiteral("!"));
+    type_into(field("title"), QStringLiteral("!"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no selection event
     // The new mark repaints its own row, nothing else; further keystrokes change no row.
-    type_into(app->field_widget("title"), QStringLiteral("?"));
+    type_into(field("title"), QStringLiteral("?"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
     EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
     EXPECT_EQ(reset.count(), 0);
-    app->field_widget("title")->backspace();
+    field("title")->backspace();
     EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));
-    EXPECT_EQ(app->selected_row(), 1);
-    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});
+    EXPECT_EQ(selected_row(), 1);
+    EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1002});
 
     click_row(1);  // clicking the song's own row keeps what was typed
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Beta!"));
+    EXPECT_EQ(field_text("title"), QStringLiteral("Beta!"));
 
-    QTest::mouseClick(app->btn_save_one, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btn_save_one"), Qt::LeftButton);
     EXPECT_TRUE(errors().empty());
-    EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
-    EXPECT_EQ(member(app->entries()[1], "title"), Value("Beta!"));
-    EXPECT_EQ(app->entries().size(), 3u);
-    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});  // Save one keeps the marks
+    EXPECT_EQ(status_text(), QStringLiteral("1曲を更新しました"));
+    EXPECT_EQ(member(access().entries()[1], "title"), Value("Beta!"));
+    EXPECT_EQ(access().entries().size(), 3u);
+    EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1002});  // Save one keeps the marks
     // The saved row wins over the first-row selection of the rebuild.
     QTest::qWait(2 * FIRST_ROW_DELAY_MS);
-    EXPECT_EQ(app->selected_row(), 1);
-    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
+    EXPECT_EQ(selected_row(), 1);
+    EXPECT_EQ(child<QLabel>("next_id_label")->text(), QStringLiteral("次の空き song_id: 1006"));
 }
 
 TEST_F(EditingTest, TypedTextReachesTheSongWhenAnotherRowIsChosen) {
     click_row(1);
-    type_into(app->field_widget("artist"), QStringLiteral("アーティスト"));
+    type_into(field("artist"), QStringLiteral("アーティスト"));
     click_row(2);
-    EXPECT_EQ(member(app->entries()[1], "artist"), Value("artアーティスト"));
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Gamma"));
+    EXPECT_EQ(member(access().entries()[1], "artist"), Value("artアーティスト"));
+    EXPECT_EQ(field_text("title"), QStringLiteral("Gamma"));
     EXPECT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));
 }
 
 TEST_F(EditingTest, NewAfterASelectedSongAddsAndNeverTouchesIt) {
     click_row(0);
-    const Value alpha = app->entries()[0];
-    app->cmd_new();
-    EXPECT_EQ(app->selected_row(), -1);
-    EXPECT_FALSE(app->_current_index().has_value());
+    const Value alpha = access().entries()[0];
+    click("btn_new");
+    EXPECT_EQ(selected_row(), -1);
+    EXPECT_FALSE(access()._current_index().has_value());
     EXPECT_EQ(rows()[0], QStringLiteral("1000  Alpha ●"));  // the title write marked it
-    EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1006"));
+    EXPECT_EQ(field_text("song_id"), QStringLiteral("1006"));
     set("title", QStringLiteral("Delta"));
     set("artist", QStringLiteral("a"));
     set("genre", QStringLiteral("g"));
     set("bga_filename", QStringLiteral("b"));
-    app->cmd_save_one();
+    click("btn_save_one");
     EXPECT_TRUE(errors().empty());
-    EXPECT_EQ(app->status_var, QStringLiteral("1曲を追加しました"));
-    ASSERT_EQ(app->entries().size(), 4u);
-    EXPECT_EQ(app->entries()[3], Value(merge_with_defaults(app->collect_form())));
-    EXPECT_EQ(app->entries()[0], alpha);
-    EXPECT_EQ(app->selected_row(), 3);
-    EXPECT_EQ(app->_current_index(), 3u);
-    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1007"));
+    EXPECT_EQ(status_text(), QStringLiteral("1曲を追加しました"));
+    ASSERT_EQ(access().entries().size(), 4u);
+    EXPECT_EQ(access().entries()[3], Value(merge_with_defaults(access().collect_form())));
+    EXPECT_EQ(access().entries()[0], alpha);
+    EXPECT_EQ(selected_row(), 3);
+    EXPECT_EQ(access()._current_index(), 3u);
+    EXPECT_EQ(child<QLabel>("next_id_label")->text(), QStringLiteral("次の空き song_id: 1007"));
 
     // New again, then choosing a row: the unsaved new song is written nowhere.
-    app->cmd_new();
+    click("btn_new");
     set("title", QStringLiteral("never stored"));
-    const std::vector<Value> before = app->entries();
+    const std::vector<Value> before = access().entries();
     click_row(1);
-    EXPECT_EQ(app->entries(), before);
+    EXPECT_EQ(access().entries(), before);
 }
 
 TEST_F(EditingTest, RequiredFieldsMustNotBeBlank) {
@@ -151,22 +153,22 @@ TEST_F(EditingTest, RequiredFieldsMustNotBeBlank) {
         {"genre", u"\t\u2003"_s}, {"bga_filename", u"\u00a0"_s},
     };
     click_row(0);
-    const std::vector<Value> before = app->entries();
+    const std::vector<Value> before = access().entries();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key));
         dialogs.calls.clear();
-        app->fill_form(app->entries()[0]);
+        access().fill_form(access().entries()[0]);
         set(c.key, c.text);
-        app->cmd_save_one();
+        click("btn_save_one");
         ASSERT_EQ(errors().size(), 1u);
         EXPECT_EQ(errors()[0].title, QStringLiteral("エラー"));
         EXPECT_EQ(errors()[0].text,
                   QStringLiteral("必須項目（title/artist/genre/bga_filename）は空にできません。"));
-        EXPECT_EQ(app->entries(), before);
+        EXPECT_EQ(access().entries(), before);
     }
     dialogs.calls.clear();
     set("SPB_level", QStringLiteral("100"));
-    app->cmd_save_one();
+    click("btn_save_one");
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].text, QStringLiteral("SPB_level は 0〜99 で入力してください"));
 }
@@ -174,20 +176,20 @@ TEST_F(EditingTest, RequiredFieldsMustNotBeBlank) {
 TEST_F(EditingTest, DuplicateNumbersAreRefused) {
     const QString exists = QStringLiteral("song_id 1000 は既に存在します。");
     // Without a target: a new song under a taken number.
-    app->cmd_new();
-    app->fill_form(app->entries()[0]);
-    app->listbox->clearSelection();
-    app->cmd_save_one();
+    click("btn_new");
+    access().fill_form(access().entries()[0]);
+    listbox()->clearSelection();
+    click("btn_save_one");
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].text, exists);
     // With a target: another song's number.
     click_row(1);
     set("song_id", QStringLiteral("1000"));
-    app->cmd_save_one();
+    click("btn_save_one");
     ASSERT_EQ(errors().size(), 2u);
     EXPECT_EQ(errors()[1].text, exists);
-    EXPECT_EQ(app->entries().size(), 3u);
-    EXPECT_EQ(entry_song_id(app->entries()[1]), 1002);
+    EXPECT_EQ(access().entries().size(), 3u);
+    EXPECT_EQ(entry_song_id(access().entries()[1]), 1002);
 }
 
 // A click on "変更を一時保存" leaves the focus in the numeric field, so no unchecked write-back
@@ -207,85 +209,85 @@ TEST_F(EditingTest, ARefusedSaveOneByClickChangesNoEntry) {
         SCOPED_TRACE(c.what);
         dialogs.calls.clear();
         click_row(1);
-        const std::vector<Value> before = app->entries();
-        FormField* field = app->field_widget(c.key);
-        field->setFocus();
-        field->selectAll();
-        type_text(field, c.text);
+        const std::vector<Value> before = access().entries();
+        FormField* typed = field(c.key);
+        typed->setFocus();
+        typed->selectAll();
+        type_text(typed, c.text);
         // A numeric field holds the focus when the button is clicked.
-        FormField* numeric = is_num_field(c.key) ? field : app->field_widget("volume");
+        FormField* numeric = is_num_field(c.key) ? typed : field("volume");
         numeric->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), numeric);
-        QTest::mouseClick(app->btn_save_one, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("btn_save_one"), Qt::LeftButton);
         ASSERT_EQ(errors().size(), 1u);
         EXPECT_EQ(errors()[0].text, c.refusal);
-        EXPECT_EQ(app->entries(), before);
+        EXPECT_EQ(access().entries(), before);
         EXPECT_EQ(QApplication::focusWidget(), numeric);
-        EXPECT_EQ(app->field_text(c.key), c.text);
-        app->fill_form(app->entries()[1]);
+        EXPECT_EQ(field_text(c.key), c.text);
+        access().fill_form(access().entries()[1]);
     }
     // The other buttons still take the focus.
-    QTest::mouseClick(app->btn_sort_id, Qt::LeftButton);
-    EXPECT_EQ(QApplication::focusWidget(), app->btn_sort_id);
+    QTest::mouseClick(child<QPushButton>("btn_sort_id"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>("btn_sort_id"));
 }
 
 TEST_F(EditingTest, OfTwoEqualNumbersOnlyTheEarlierCanBeSaved) {
     const QString twins = write_db(u"twins.json"_s, {song(1000, "first"), song(1000, "second")});
     open(twins);
     click_row(1);
-    app->cmd_save_one();
+    click("btn_save_one");
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].text, QStringLiteral("song_id 1000 は既に存在します。"));
     click_row(0);
     set("title", QStringLiteral("first!"));
-    app->cmd_save_one();
+    click("btn_save_one");
     EXPECT_EQ(errors().size(), 1u);
-    EXPECT_EQ(member(app->entries()[0], "title"), Value("first!"));
+    EXPECT_EQ(member(access().entries()[0], "title"), Value("first!"));
 }
 
 TEST_F(EditingTest, DeleteAsksAndOnlyYesRemoves) {
     click_row(1);
     dialogs.question_answers = {false};
-    app->cmd_delete();
+    click("btn_delete");
     ASSERT_EQ(dialogs.calls.back().kind, DialogCall::Question);
     EXPECT_EQ(dialogs.calls.back().title, QStringLiteral("確認"));
     EXPECT_EQ(dialogs.calls.back().text,
               QStringLiteral("songID（1002）のデータを削除しますか？\n『Beta』"));
-    EXPECT_EQ(app->entries().size(), 3u);
-    EXPECT_EQ(app->selected_row(), 1);
+    EXPECT_EQ(access().entries().size(), 3u);
+    EXPECT_EQ(selected_row(), 1);
 
     // The form of the deleted song is written into no other song.
-    type_into(app->field_widget("title"), QStringLiteral("typed"));
-    const Value gamma = app->entries()[2];
+    type_into(field("title"), QStringLiteral("typed"));
+    const Value gamma = access().entries()[2];
     dialogs.question_answers = {true};
-    app->cmd_delete();
-    ASSERT_EQ(app->entries().size(), 2u);
-    EXPECT_EQ(app->entries()[1], gamma);
-    EXPECT_EQ(app->status_var, QStringLiteral("1曲を削除しました"));
-    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
-    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});  // Delete keeps the marks
-    EXPECT_FALSE(app->_current_index().has_value());
-    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
-    EXPECT_EQ(app->entries()[1], gamma);
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Alpha"));
+    click("btn_delete");
+    ASSERT_EQ(access().entries().size(), 2u);
+    EXPECT_EQ(access().entries()[1], gamma);
+    EXPECT_EQ(status_text(), QStringLiteral("1曲を削除しました"));
+    EXPECT_EQ(child<QLabel>("next_id_label")->text(), QStringLiteral("次の空き song_id: 1006"));
+    EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1002});  // Delete keeps the marks
+    EXPECT_FALSE(access()._current_index().has_value());
+    ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
+    EXPECT_EQ(access().entries()[1], gamma);
+    EXPECT_EQ(field_text("title"), QStringLiteral("Alpha"));
 
-    app->listbox->clearSelection();
+    listbox()->clearSelection();
     const size_t questions = dialogs.calls.size();
-    app->cmd_delete();  // no row: no question
+    click("btn_delete");  // no row: no question
     EXPECT_EQ(dialogs.calls.size(), questions);
 }
 
 TEST_F(EditingTest, UnknownKeysSurviveASaveThroughTheForm) {
     click_row(2);
-    type_into(app->field_widget("title"), QStringLiteral(" II"));
-    app->cmd_save_one();
-    app->cmd_save();
+    type_into(field("title"), QStringLiteral(" II"));
+    click("btn_save_one");
+    trigger("act_save");
     const Value stored = read_json(path).entries[2];
     const Object& saved = stored.as_object();
     EXPECT_EQ(member(stored, "title"), Value("Gamma II"));
     EXPECT_EQ(member(stored, "comment"), Value("unknown key"));
     EXPECT_EQ(saved[saved.size() - 1].key().view(), "comment");
-    EXPECT_TRUE(app->_dirty_flags().empty());
+    EXPECT_TRUE(access()._dirty_flags().empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/key_table.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/form_fields.h"
 #include "editor/song_filter.h"
@@ -44,8 +45,8 @@ protected:
         start();
         open(path);
     }
-    void set(std::string_view key, const QString& text) { app->field_widget(key)->setText(text); }
-    QString shown(std::string_view key) { return app->field_text(key); }
+    void set(std::string_view key, const QString& text) { field(key)->setText(text); }
+    QString shown(std::string_view key) { return field_text(key); }
     // The stored value of a key, null when the entry lacks it.
     static Value member(const Value& entry, std::string_view key) {
         const Value* v = entry.as_object().find(key);
@@ -53,7 +54,7 @@ protected:
     }
     QString collect_error() {
         try {
-            app->collect_form();
+            access().collect_form();
         } catch (const Error& e) {
             return QString::fromUtf8(e.what());
         }
@@ -64,42 +65,43 @@ protected:
 
 TEST_F(FormTest, FieldsRowsWidthsAndAccessibleNames) {
     // Every key of the table has its own field, and the form holds no other.
-    const QList<FormField*> in_form = app->form_frame->findChildren<FormField*>();
+    const QList<FormField*> in_form = child<QWidget>("form_frame")->findChildren<FormField*>();
     ASSERT_EQ(in_form.size(), 20);
     QSet<FormField*> by_key;
-    for (const FormFieldSpec& spec : FORM_FIELDS) by_key.insert(app->field_widget(spec.key));
+    for (const FormFieldSpec& spec : FORM_FIELDS) by_key.insert(field(spec.key));
     EXPECT_EQ(by_key, QSet<FormField*>(in_form.begin(), in_form.end()));
-    EXPECT_THROW(app->field_widget("afp_data"), std::out_of_range);
-    const auto width = [&](std::string_view key) { return app->field_widget(key)->width(); };
-    const int digit = app->field_widget("title")->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    EXPECT_THROW(field("afp_data"), std::out_of_range);
+    const auto width = [&](std::string_view key) { return field(key)->width(); };
+    const int digit = field("title")->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     EXPECT_EQ(width("title") - width("song_id"), digit * (48 - 12));
     EXPECT_EQ(width("title") - width("bga_filename"), digit * (48 - 32));
     EXPECT_EQ(width("volume") - width("DPL_level"), digit * 2);
     for (const FormFieldSpec& spec : FORM_FIELDS) {
-        QAccessibleInterface* iface =
-            QAccessible::queryAccessibleInterface(app->field_widget(spec.key));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field(spec.key));
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->text(QAccessible::Name), QLatin1StringView(spec.key));
     }
     // Rows 0-9 above the separator, the levels below it, in the table's order.
     int row = 0, column = 0, span = 0;
     const auto position = [&](QWidget* w) {
-        app->form_grid->getItemPosition(app->form_grid->indexOf(w), &row, &column, &span, &span);
+        child<QGridLayout>("form_grid")
+            ->getItemPosition(child<QGridLayout>("form_grid")->indexOf(w), &row, &column, &span,
+                              &span);
         return row;
     };
-    EXPECT_EQ(position(app->field_widget("song_id")), 0);
-    EXPECT_EQ(position(app->field_widget("bga_delay")), 9);
-    EXPECT_EQ(position(app->field_widget("SPB_level")), 11);
-    EXPECT_EQ(position(app->field_widget("DPL_level")), 20);
+    EXPECT_EQ(position(field("song_id")), 0);
+    EXPECT_EQ(position(field("bga_delay")), 9);
+    EXPECT_EQ(position(field("SPB_level")), 11);
+    EXPECT_EQ(position(field("DPL_level")), 20);
 }
 
 TEST_F(FormTest, FillShowsDefaultsForMissingKeys) {
-    ASSERT_EQ(app->_current_index(), 0u);
+    ASSERT_EQ(access()._current_index(), 0u);
     EXPECT_EQ(shown("song_id"), QStringLiteral("1000"));
     EXPECT_EQ(shown("title"), QStringLiteral("Alpha"));
     EXPECT_EQ(shown("volume"), QStringLiteral("100"));
     EXPECT_EQ(shown("DPL_level"), QStringLiteral("0"));
-    EXPECT_TRUE(app->_dirty_flags().empty());  // filling is not an edit
+    EXPECT_TRUE(access()._dirty_flags().empty());  // filling is not an edit
 }
 
 TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
@@ -127,10 +129,10 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text.toStdString());
-        app->fill_form(app->entries()[1]);
+        access().fill_form(access().entries()[1]);
         set(c.key, c.text);
         if (c.value) {
-            const Object record = app->collect_form();
+            const Object record = access().collect_form();
             ASSERT_EQ(record.size(), KEY_ORDER.size());
             for (size_t i = 0; i < KEY_ORDER.size(); ++i)
                 EXPECT_EQ(record[i].key().view(), KEY_ORDER[i]);
@@ -148,16 +150,16 @@ TEST_F(FormTest, CollectReadsIntegersWithDefaultsAndRanges) {
 }
 
 TEST_F(FormTest, MovingToAnotherRowLeavesAnUntouchedEntryAsStored) {
-    const Value before = app->entries()[0];
+    const Value before = access().entries()[0];
     testing::internal::CaptureStdout();
     click_row(1);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("on_select 呼ばれた\n"), std::string::npos);
     EXPECT_TRUE(log_has("[AUTO] idx=0 song_id=1000 自動一時保存"));
     // Nothing was typed: the missing keys stay missing.
-    EXPECT_EQ(app->entries()[0], before);
-    EXPECT_FALSE(app->song_table().modified());
-    EXPECT_EQ(app->_current_index(), 1u);
+    EXPECT_EQ(access().entries()[0], before);
+    EXPECT_FALSE(access().song_table().modified());
+    EXPECT_EQ(access()._current_index(), 1u);
     EXPECT_EQ(shown("title"), QStringLiteral("Beta"));
 
     // One field typed: that field is stored, the untouched missing ones stay missing, the
@@ -165,36 +167,36 @@ TEST_F(FormTest, MovingToAnotherRowLeavesAnUntouchedEntryAsStored) {
     click_row(0);
     set("SPN_level", u"7"_s);
     click_row(2);
-    EXPECT_EQ(member(app->entries()[0], "SPN_level"), Value(7));
-    EXPECT_FALSE(app->entries()[0].as_object().contains("volume"));
-    EXPECT_FALSE(app->entries()[0].as_object().contains("DPL_level"));
-    const Object& first = app->entries()[0].as_object();
+    EXPECT_EQ(member(access().entries()[0], "SPN_level"), Value(7));
+    EXPECT_FALSE(access().entries()[0].as_object().contains("volume"));
+    EXPECT_FALSE(access().entries()[0].as_object().contains("DPL_level"));
+    const Object& first = access().entries()[0].as_object();
     EXPECT_EQ(first[first.size() - 1].key().view(), "afp_data");
-    EXPECT_TRUE(app->song_table().modified());
+    EXPECT_TRUE(access().song_table().modified());
 
     set("title", u"Gamma!"_s);  // the unknown key keeps its place through the write-back
     click_row(0);
-    const Object& third = app->entries()[2].as_object();
+    const Object& third = access().entries()[2].as_object();
     EXPECT_EQ(third[5].key().view(), "comment");
-    EXPECT_EQ(member(app->entries()[2], "comment"), Value("keep me"));
-    EXPECT_EQ(member(app->entries()[2], "title"), Value("Gamma!"));
+    EXPECT_EQ(member(access().entries()[2], "comment"), Value("keep me"));
+    EXPECT_EQ(member(access().entries()[2], "title"), Value("Gamma!"));
 }
 
 // A refused write-back keeps the edited song in the form and selected: a chosen row gets the
 // error dialog, the program's first-row selection a status line.
 TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
     click_row(1);
-    const Value beta = app->entries()[1];
+    const Value beta = access().entries()[1];
     set("title", u"Beta edited"_s);
     set("SPB_level", u"1O"_s);
     const QString reason = QStringLiteral("SPB_level は整数で入力してください");
     const auto kept = [&](const char* how) {
         SCOPED_TRACE(how);
-        EXPECT_EQ(app->selected_row(), 1);
-        EXPECT_EQ(app->_current_index(), 1u);
+        EXPECT_EQ(selected_row(), 1);
+        EXPECT_EQ(access()._current_index(), 1u);
         EXPECT_EQ(shown("title"), QStringLiteral("Beta edited"));
         EXPECT_EQ(shown("SPB_level"), QStringLiteral("1O"));
-        EXPECT_EQ(app->entries()[1], beta);
+        EXPECT_EQ(access().entries()[1], beta);
     };
     const struct {
         const char* how;
@@ -203,13 +205,13 @@ TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
         {"click", [&] { click_row(2); }},
         {"arrow key",
          [&] {
-             app->listbox->setFocus();
-             QTest::keyClick(app->listbox, Qt::Key_Down);
+             listbox()->setFocus();
+             QTest::keyClick(listbox(), Qt::Key_Down);
          }},
         {"type-ahead",
          [&] {
-             app->listbox->setFocus();
-             QTest::keyClicks(app->listbox, u"1005"_s);
+             listbox()->setFocus();
+             QTest::keyClicks(listbox(), u"1005"_s);
          }},
     };
     for (const auto& c : choices) {
@@ -226,17 +228,17 @@ TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
 
     // The first-row selection after a rebuild (here a search text every song matches).
     dialogs.calls.clear();
-    app->search_var->setText(u"a"_s);
-    ASSERT_TRUE(wait_until([&] { return app->status_var == reason; }));
+    search_var()->setText(u"a"_s);
+    ASSERT_TRUE(wait_until([&] { return status_text() == reason; }));
     EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(app->status_label->text(), reason);
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(), reason);
     kept("first row");
 
     // Once the level passes, the edits reach their song.
     set("SPB_level", u"10"_s);
     click_row(0);
-    EXPECT_EQ(member(app->entries()[1], "title"), Value("Beta edited"));
-    EXPECT_EQ(member(app->entries()[1], "SPB_level"), Value(10));
+    EXPECT_EQ(member(access().entries()[1], "title"), Value("Beta edited"));
+    EXPECT_EQ(member(access().entries()[1], "SPB_level"), Value(10));
     EXPECT_EQ(shown("title"), QStringLiteral("Alpha"));
 }
 
@@ -244,57 +246,57 @@ TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
 // without refilling the form: what is typed stays.
 TEST_F(FormTest, TheFirstRowSelectionKeepsTheEditsOfItsOwnSong) {
     set("title", u"Alpha edited"_s);
-    app->search_var->setText(u"al"_s);
-    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
-    EXPECT_EQ(app->_current_index(), 0u);
+    search_var()->setText(u"al"_s);
+    ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
+    EXPECT_EQ(access()._current_index(), 0u);
     EXPECT_EQ(shown("title"), QStringLiteral("Alpha edited"));
-    app->search_var->clear();
-    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    search_var()->clear();
+    ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
     click_row(1);
-    EXPECT_EQ(member(app->entries()[0], "title"), Value("Alpha edited"));
+    EXPECT_EQ(member(access().entries()[0], "title"), Value("Alpha edited"));
 }
 
 TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
-    app->field_widget("volume")->setFocus();
-    app->field_widget("volume")->selectAll();
-    QTest::keyClicks(app->field_widget("volume"), u"55"_s);
-    EXPECT_FALSE(app->entries()[0].as_object().contains("volume"));
-    app->field_widget("title")->setFocus();  // a text field: no write-back of its own
-    EXPECT_EQ(member(app->entries()[0], "volume"), Value(55));
+    field("volume")->setFocus();
+    field("volume")->selectAll();
+    QTest::keyClicks(field("volume"), u"55"_s);
+    EXPECT_FALSE(access().entries()[0].as_object().contains("volume"));
+    field("title")->setFocus();  // a text field: no write-back of its own
+    EXPECT_EQ(member(access().entries()[0], "volume"), Value(55));
 
     // A button takes the focus first: the write-back runs before Save's own. (The entry lacks
     // DPL_level, which an untouched field leaves missing: typed, the key is added.)
-    app->field_widget("DPL_level")->setFocus();
-    app->field_widget("DPL_level")->selectAll();
-    QTest::keyClicks(app->field_widget("DPL_level"), u"3"_s);
-    app->field_widget("volume")->setFocus();
-    EXPECT_EQ(member(app->entries()[0], "DPL_level"), Value(3));
-    app->field_widget("volume")->selectAll();
-    QTest::keyClicks(app->field_widget("volume"), u"77"_s);
-    QTest::mouseClick(app->btn_save_json, Qt::LeftButton);
+    field("DPL_level")->setFocus();
+    field("DPL_level")->selectAll();
+    QTest::keyClicks(field("DPL_level"), u"3"_s);
+    field("volume")->setFocus();
+    EXPECT_EQ(member(access().entries()[0], "DPL_level"), Value(3));
+    field("volume")->selectAll();
+    QTest::keyClicks(field("volume"), u"77"_s);
+    QTest::mouseClick(child<QPushButton>("btn_save_json"), Qt::LeftButton);
     EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_EQ(member(read_json(path).entries[0], "volume"), Value(77));
-    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
 
     // Without a selected row nothing is written.
-    app->listbox->clearSelection();
-    const std::vector<Value> before = app->entries();
-    app->field_widget("volume")->setFocus();
-    app->field_widget("volume")->setText(QStringLiteral("12"));
-    app->field_widget("title")->setFocus();
-    EXPECT_EQ(app->entries(), before);
+    listbox()->clearSelection();
+    const std::vector<Value> before = access().entries();
+    field("volume")->setFocus();
+    field("volume")->setText(QStringLiteral("12"));
+    field("title")->setFocus();
+    EXPECT_EQ(access().entries(), before);
 }
 
 TEST_F(FormTest, JapaneseTextReachesTheEntry) {
-    app->field_widget("title")->setFocus();
-    app->field_widget("title")->selectAll();
-    type_text(app->field_widget("title"), QStringLiteral("日本語"));
+    field("title")->setFocus();
+    field("title")->selectAll();
+    type_text(field("title"), QStringLiteral("日本語"));
     QInputMethodEvent compose;
     compose.setCommitString(QStringLiteral("の曲"));
-    QCoreApplication::sendEvent(app->field_widget("title"), &compose);
+    QCoreApplication::sendEvent(field("title"), &compose);
     EXPECT_EQ(shown("title"), QStringLiteral("日本語の曲"));
     click_row(1);
-    EXPECT_EQ(member(app->entries()[0], "title"), Value("日本語の曲"));
+    EXPECT_EQ(member(access().entries()[0], "title"), Value("日本語の曲"));
 }
 
 // Values the form shows as text but would collect otherwise: browsing past them changes
@@ -332,18 +334,18 @@ TEST_F(UntouchedFieldsTest, BrowsingChangesNothingAndSavesTheSameBytes) {
         open(path);
         const Document input = read_json(path);  // its arena holds the entries' texts
         const std::vector<Value>& loaded = input.entries;
-        app->listbox->setFocus();
-        for (size_t i = 1; i < entries->size(); ++i) QTest::keyClick(app->listbox, Qt::Key_Down);
-        for (size_t i = 1; i < entries->size(); ++i) QTest::keyClick(app->listbox, Qt::Key_Up);
+        listbox()->setFocus();
+        for (size_t i = 1; i < entries->size(); ++i) QTest::keyClick(listbox(), Qt::Key_Down);
+        for (size_t i = 1; i < entries->size(); ++i) QTest::keyClick(listbox(), Qt::Key_Up);
         EXPECT_TRUE(dialogs.errors().empty());
         const std::vector<std::string> lines = log_lines();
         EXPECT_GE(std::count_if(lines.begin(), lines.end(),
                                 [](const std::string& l) { return l.starts_with("[AUTO] "); }),
                   2);
-        EXPECT_EQ(app->entries(), loaded);
-        EXPECT_FALSE(app->has_unsaved_changes());
+        EXPECT_EQ(access().entries(), loaded);
+        EXPECT_FALSE(access().has_unsaved_changes());
         if (entries == &complete) {
-            QTest::keyClick(app->listbox, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(listbox(), Qt::Key_S, Qt::ControlModifier);
             EXPECT_TRUE(dialogs.errors().empty());
             EXPECT_EQ(read_bytes(path), serialize_document(Value(32), loaded, LINE_ENDING));
         }
@@ -357,17 +359,17 @@ TEST_F(UntouchedFieldsTest, SaveOneUpdatesOnlyWhatWasTyped) {
     const QString path = write_raw_db(u"odd.json"_s, {odd, song(2000, "other")});
     start();
     open(path);
-    ASSERT_EQ(app->field_text("song_id"), QStringLiteral("１８２８"));
-    EXPECT_EQ(app->field_text("game_version"), QStringLiteral("1002.9"));
-    app->field_widget("title")->setText(u"typed"_s);
-    app->field_widget("SPN_level")->setText(u"5"_s);
-    app->cmd_save_one();
+    ASSERT_EQ(field_text("song_id"), QStringLiteral("１８２８"));
+    EXPECT_EQ(field_text("game_version"), QStringLiteral("1002.9"));
+    field("title")->setText(u"typed"_s);
+    field("SPN_level")->setText(u"5"_s);
+    click("btn_save_one");
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
+    EXPECT_EQ(status_text(), QStringLiteral("1曲を更新しました"));
     Object want = odd.as_object();
     want.set("title", Value("typed"));
     want.set("SPN_level", Value(5));
-    EXPECT_EQ(app->entries()[0], Value(want));
+    EXPECT_EQ(access().entries()[0], Value(want));
 }
 
 // Stored texts reach the list, the form and the search whole, and come back unchanged.
@@ -387,45 +389,45 @@ protected:
 
 TEST_F(StoredTextTest, ALeadingByteOrderMarkStaysInTheListAndTheForm) {
     EXPECT_EQ(rows()[0], QStringLiteral("1000  \uFEFFBom title"));
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("\uFEFFBom title"));
-    EXPECT_EQ(app->field_text("artist"), QStringLiteral("\uFEFFBob"));
+    EXPECT_EQ(field_text("title"), QStringLiteral("\uFEFFBom title"));
+    EXPECT_EQ(field_text("artist"), QStringLiteral("\uFEFFBob"));
     // The untouched form written back leaves the entry as it was.
-    const Value before = app->entries()[0];
+    const Value before = access().entries()[0];
     click_row(2);
     ASSERT_TRUE(log_has("[AUTO] idx=0 song_id=1000 自動一時保存"));
-    EXPECT_EQ(app->entries()[0], before);
+    EXPECT_EQ(access().entries()[0], before);
     // A title that is only the mark is not blank: Save one takes it.
     click_row(0);
-    app->set_field("title", QStringLiteral("\uFEFF"));
-    app->cmd_save_one();
+    access().set_field("title", QStringLiteral("\uFEFF"));
+    click("btn_save_one");
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(member_text(app->entries()[0], "title"), QStringLiteral("\uFEFF"));
+    EXPECT_EQ(member_text(access().entries()[0], "title"), QStringLiteral("\uFEFF"));
 }
 
 TEST_F(StoredTextTest, SearchSeesTheByteOrderMark) {
-    app->search_var->setText(QStringLiteral("\uFEFF"));
+    search_var()->setText(QStringLiteral("\uFEFF"));
     EXPECT_EQ(rows(), std::vector<QString>{QStringLiteral("1000  \uFEFFBom title")});
-    app->search_var->setText(QStringLiteral("1000 \uFEFFbom"));
+    search_var()->setText(QStringLiteral("1000 \uFEFFbom"));
     EXPECT_EQ(rows(), std::vector<QString>{QStringLiteral("1000  \uFEFFBom title")});
-    app->search_var->setText(QStringLiteral("title \uFEFFbob"));
+    search_var()->setText(QStringLiteral("title \uFEFFbob"));
     EXPECT_EQ(rows(), std::vector<QString>{QStringLiteral("1000  \uFEFFBom title")});
 }
 
 TEST_F(StoredTextTest, LongTextsAreShownAndWrittenBackWhole) {
     click_row(1);
-    EXPECT_EQ(app->field_text("title").size(), qsizetype(long_title.size()));
-    const Value before = app->entries()[1];
+    EXPECT_EQ(field_text("title").size(), qsizetype(long_title.size()));
+    const Value before = access().entries()[1];
     click_row(2);
     ASSERT_TRUE(log_has("[AUTO] idx=1 song_id=1001 自動一時保存"));
-    EXPECT_EQ(app->entries()[1], before);
+    EXPECT_EQ(access().entries()[1], before);
     // Typing at the end of a long text is not refused either.
     click_row(1);
-    app->field_widget("title")->setFocus();
-    app->field_widget("title")->end(false);
-    type_text(app->field_widget("title"), QStringLiteral("!"));
-    EXPECT_TRUE(app->field_text("title").endsWith(QStringLiteral("end!")));
-    app->search_var->setText(QString(40000, u'a'));
-    EXPECT_EQ(app->search_var->text().size(), 40000);
+    field("title")->setFocus();
+    field("title")->end(false);
+    type_text(field("title"), QStringLiteral("!"));
+    EXPECT_TRUE(field_text("title").endsWith(QStringLiteral("end!")));
+    search_var()->setText(QString(40000, u'a'));
+    EXPECT_EQ(search_var()->text().size(), 40000);
 }
 
 }  // namespace

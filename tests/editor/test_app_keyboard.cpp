@@ -42,43 +42,43 @@ protected:
 
 TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
     // The menu items keep their texts and show no new accelerators.
-    EXPECT_EQ(app->act_open->text(), QStringLiteral("開く..."));
-    EXPECT_TRUE(app->act_open->shortcut().isEmpty());
+    EXPECT_EQ(child<QAction>("act_open")->text(), QStringLiteral("開く..."));
+    EXPECT_TRUE(child<QAction>("act_open")->shortcut().isEmpty());
 
-    app->field_widget("title")->setFocus();
-    QTest::keyClick(app->field_widget("title"), Qt::Key_O, Qt::ControlModifier);
+    field("title")->setFocus();
+    QTest::keyClick(field("title"), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Open);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("music_data.json を選択"));
 
-    app->search_var->setText(QStringLiteral("a"));
-    app->search_var->deselect();
-    app->listbox->setFocus();
-    QTest::keyClick(app->listbox, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), app->search_var);
-    EXPECT_EQ(app->search_var->selectedText(), QStringLiteral("a"));
-    app->search_var->clear();
-    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    search_var()->setText(QStringLiteral("a"));
+    search_var()->deselect();
+    listbox()->setFocus();
+    QTest::keyClick(listbox(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search_var());
+    EXPECT_EQ(search_var()->selectedText(), QStringLiteral("a"));
+    search_var()->clear();
+    ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
 
     // Delete on the list asks the question of Delete; answered No nothing changes.
-    app->listbox->setFocus();
-    QTest::keyClick(app->listbox, Qt::Key_Delete);
+    listbox()->setFocus();
+    QTest::keyClick(listbox(), Qt::Key_Delete);
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[1].kind, DialogCall::Question);
     EXPECT_EQ(dialogs.calls[1].text,
               QStringLiteral("songID（1000）のデータを削除しますか？\n『Alpha』"));
-    EXPECT_EQ(app->entries().size(), 3u);
+    EXPECT_EQ(access().entries().size(), 3u);
     // In a field Delete deletes a character, nothing else.
-    app->field_widget("title")->setFocus();
-    app->field_widget("title")->home(false);
-    QTest::keyClick(app->field_widget("title"), Qt::Key_Delete);
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("lpha"));
+    field("title")->setFocus();
+    field("title")->home(false);
+    QTest::keyClick(field("title"), Qt::Key_Delete);
+    EXPECT_EQ(field_text("title"), QStringLiteral("lpha"));
     EXPECT_EQ(dialogs.calls.size(), 2u);
 
-    QTest::keyClick(app->field_widget("title"), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(app->status_var, STATUS_NEW);
-    EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
-    EXPECT_EQ(app->selected_row(), -1);
+    QTest::keyClick(field("title"), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(status_text(), STATUS_NEW);
+    EXPECT_EQ(field_text("song_id"), QStringLiteral("1003"));
+    EXPECT_EQ(selected_row(), -1);
 }
 
 // New, by key or button, puts the keyboard into the new song's title: typing there is not the
@@ -89,33 +89,34 @@ TEST_F(KeyboardTest, NewPutsTheFocusIntoTheTitle) {
         std::function<void()> run;
     } ways[] = {
         {"Control+N in the list",
-         [&] { QTest::keyClick(app->listbox, Qt::Key_N, Qt::ControlModifier); }},
-        {"button", [&] { QTest::mouseClick(app->btn_new, Qt::LeftButton); }},
+         [&] { QTest::keyClick(listbox(), Qt::Key_N, Qt::ControlModifier); }},
+        {"button", [&] { QTest::mouseClick(child<QPushButton>("btn_new"), Qt::LeftButton); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         click_row(1);
-        app->listbox->setFocus();
+        listbox()->setFocus();
         way.run();
-        EXPECT_EQ(QApplication::focusWidget(), app->field_widget("title"));
+        EXPECT_EQ(QApplication::focusWidget(), field("title"));
         QTest::keyClicks(QApplication::focusWidget(), u"104"_s);
-        EXPECT_EQ(app->field_text("title"), QStringLiteral("104"));
-        EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1003"));
-        EXPECT_EQ(app->selected_row(), -1);
+        EXPECT_EQ(field_text("title"), QStringLiteral("104"));
+        EXPECT_EQ(field_text("song_id"), QStringLiteral("1003"));
+        EXPECT_EQ(selected_row(), -1);
     }
 }
 
 TEST_F(KeyboardTest, TheDropBoxTakesTheFocusAndOpensThePickDialog) {
-    EXPECT_NE(app->frame_bms_drop->focusPolicy() & Qt::TabFocus, 0);
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(app->frame_bms_drop);
+    EXPECT_NE(child<FileDropLabel>("frame_bms_drop")->focusPolicy() & Qt::TabFocus, 0);
+    QAccessibleInterface* iface =
+        QAccessible::queryAccessibleInterface(child<FileDropLabel>("frame_bms_drop"));
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Button);
-    EXPECT_EQ(iface->text(QAccessible::Name), app->frame_bms_drop->text());
+    EXPECT_EQ(iface->text(QAccessible::Name), child<FileDropLabel>("frame_bms_drop")->text());
 
-    app->frame_bms_drop->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), app->frame_bms_drop);
-    QTest::keyClick(app->frame_bms_drop, Qt::Key_Return);
-    QTest::keyClick(app->frame_bms_drop, Qt::Key_Space);
+    child<FileDropLabel>("frame_bms_drop")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), child<FileDropLabel>("frame_bms_drop"));
+    QTest::keyClick(child<FileDropLabel>("frame_bms_drop"), Qt::Key_Return);
+    QTest::keyClick(child<FileDropLabel>("frame_bms_drop"), Qt::Key_Space);
     ASSERT_EQ(dialogs.calls.size(), 2u);
     for (const DialogCall& call : dialogs.calls) {
         EXPECT_EQ(call.kind, DialogCall::Open);
@@ -126,12 +127,14 @@ TEST_F(KeyboardTest, TheDropBoxTakesTheFocusAndOpensThePickDialog) {
 // Return and the keypad's Enter press a focused button as Space does: each runs its command.
 TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedButton) {
     int log_opened = 0;
-    app->set_log_openers([&](const QUrl&) { return ++log_opened > 0; },
-                         [](const QString&, const QStringList&) {});
+    access().set_log_openers([&](const QUrl&) { return ++log_opened > 0; },
+                             [](const QString&, const QStringList&) {});
     // Delete first: it asks only while a row is selected, and New clears the selection.
     const std::vector<QPushButton*> buttons = {
-        app->btn_delete,  app->btn_open_json, app->btn_new,     app->btn_save_one,
-        app->btn_sort_id, app->btn_save_json, app->open_log_btn};
+        child<QPushButton>("btn_delete"),  child<QPushButton>("btn_open_json"),
+        child<QPushButton>("btn_new"),     child<QPushButton>("btn_save_one"),
+        child<QPushButton>("btn_sort_id"), child<QPushButton>("btn_save_json"),
+        child<QPushButton>("open_log_btn")};
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -157,28 +160,30 @@ TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedButton) {
     EXPECT_EQ(count(DialogCall::Question), 3);
     EXPECT_EQ(log_opened, 3);
     dialogs.calls.clear();
-    app->btn_new->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(app->btn_new, Qt::Key_Return);
-    EXPECT_EQ(app->status_var, STATUS_NEW);
+    child<QPushButton>("btn_new")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<QPushButton>("btn_new"), Qt::Key_Return);
+    EXPECT_EQ(status_text(), STATUS_NEW);
 }
 
 TEST_F(KeyboardTest, TabWalksTopBarListFieldsButtonsAndStatusBar) {
-    std::vector<QWidget*> order = {app->sort_combo, app->search_var, app->btn_open_json,
-                                   app->listbox};
+    std::vector<QWidget*> order = {child<QComboBox>("sort_combo"), search_var(),
+                                   child<QPushButton>("btn_open_json"), listbox()};
     for (const char* key :
          {"song_id",   "title",        "title_ascii", "genre",        "artist",
           "font_idx",  "game_version", "volume",      "bga_filename", "bga_delay",
           "SPB_level", "SPN_level",    "SPH_level",   "SPA_level",    "SPL_level",
           "DPB_level", "DPN_level",    "DPH_level",   "DPA_level",    "DPL_level"})
-        order.push_back(app->field_widget(key));
+        order.push_back(field(key));
     for (QWidget* w : std::initializer_list<QWidget*>{
-             app->btn_new, app->btn_save_one, app->btn_delete, app->frame_bms_drop,
-             app->btn_sort_id, app->btn_save_json, app->open_log_btn})
+             child<QPushButton>("btn_new"), child<QPushButton>("btn_save_one"),
+             child<QPushButton>("btn_delete"), child<FileDropLabel>("frame_bms_drop"),
+             child<QPushButton>("btn_sort_id"), child<QPushButton>("btn_save_json"),
+             child<QPushButton>("open_log_btn")})
         order.push_back(w);
-    order.push_back(app->sort_combo);  // and round again
+    order.push_back(child<QComboBox>("sort_combo"));  // and round again
 
-    app->sort_combo->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), app->sort_combo);
+    child<QComboBox>("sort_combo")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), child<QComboBox>("sort_combo"));
     for (size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i])
@@ -210,28 +215,27 @@ TEST_F(KeyboardTest, WaitCursorWhileOpenSaveAndSortRun) {
         {"open",
          [&] {
              dialogs.open_answers.push_back(path);
-             app->cmd_open();
+             trigger("act_open");
          },
          "[STATUS] 読み込み完了", Qt::WaitCursor},
-        {"save", [&] { app->cmd_save(); }, "[STATUS] 保存しました", Qt::WaitCursor},
-        {"sort", [&] { app->cmd_sort_by_id(); }, "[STATUS] song_idで並び替えました",
-         Qt::WaitCursor},
+        {"save", [&] { trigger("act_save"); }, "[STATUS] 保存しました", Qt::WaitCursor},
+        {"sort", [&] { click("btn_sort_id"); }, "[STATUS] song_idで並び替えました", Qt::WaitCursor},
         {"failed open",
          [&] {
              dialogs.open_answers.push_back(write_text(u"bad.json"_s, "{"));
-             app->cmd_open();
+             trigger("act_open");
          },
          "", std::nullopt},
         {"failed save",
          [&] {
-             app->set_json_path(QDir::current().absoluteFilePath(u"missing/dir/x.json"_s));
-             app->cmd_save();
+             access().set_json_path(QDir::current().absoluteFilePath(u"missing/dir/x.json"_s));
+             trigger("act_save");
          },
          "", std::nullopt},
         {"failed sort",
          [&] {
-             app->song_table().append(Value(Object{{"song_id", Value("x")}}));
-             app->cmd_sort_by_id();
+             access().song_table().append(Value(Object{{"song_id", Value("x")}}));
+             click("btn_sort_id");
          },
          "", std::nullopt},
     };

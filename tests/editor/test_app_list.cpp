@@ -10,6 +10,7 @@
 #include "database/document.h"
 #include "database/json_value.h"
 #include "database/song_id.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
 #include "editor/song_list_model.h"
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(ListTest, EveryKeystrokeRebuildsAndSelectsTheFirstRowLater) {
-    app->search_var->setFocus();
+    search_var()->setFocus();
     const struct {
         char key;
         std::vector<QString> rows;
@@ -48,29 +49,29 @@ TEST_F(ListTest, EveryKeystrokeRebuildsAndSelectsTheFirstRowLater) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(1, step.key));
-        QTest::keyClick(app->search_var, step.key);
+        QTest::keyClick(search_var(), step.key);
         EXPECT_EQ(rows(), step.rows);
-        EXPECT_EQ(app->selected_row(), -1);
+        EXPECT_EQ(selected_row(), -1);
         if (!step.rows.empty()) {
-            EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
-            EXPECT_EQ(app->_current_index(), app->filtered_indices()[0]);
+            EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
+            EXPECT_EQ(access()._current_index(), access().filtered_indices()[0]);
         }
     }
-    EXPECT_EQ(app->search_var->text(), QStringLiteral("1000 ax"));
+    EXPECT_EQ(search_var()->text(), QStringLiteral("1000 ax"));
 }
 
 TEST_F(ListTest, IdeographicSpacesListEverySong) {
-    app->search_var->setFocus();
-    type_text(app->search_var, QStringLiteral("\u3000\u3000"));
+    search_var()->setFocus();
+    type_text(search_var(), QStringLiteral("\u3000\u3000"));
     EXPECT_EQ(rows().size(), 4u);
-    type_text(app->search_var, QStringLiteral("ＡＰＰ"));  // full-width capitals fold to...
-    EXPECT_TRUE(rows().empty());                           // ...full-width, not ASCII
-    app->search_var->setText(QStringLiteral("\u3000APP\u3000"));
+    type_text(search_var(), QStringLiteral("ＡＰＰ"));  // full-width capitals fold to...
+    EXPECT_TRUE(rows().empty());                        // ...full-width, not ASCII
+    search_var()->setText(QStringLiteral("\u3000APP\u3000"));
     EXPECT_EQ(rows(), std::vector<QString>{u"1001  apple"_s});
 }
 
 TEST_F(ListTest, SelectorReordersRowsNotEntries) {
-    const std::vector<Value> stored = app->entries();
+    const std::vector<Value> stored = access().entries();
     const struct {
         int index;
         std::vector<QString> rows;
@@ -82,18 +83,19 @@ TEST_F(ListTest, SelectorReordersRowsNotEntries) {
         {5, {u"2000  gamma"_s, u"1000  Alpha"_s, u"1002  beta"_s, u"1001  apple"_s}},
         {0, {u"1000  Alpha"_s, u"1001  apple"_s, u"1002  beta"_s, u"2000  gamma"_s}},
     };
-    app->sort_combo->setFocus();
+    child<QComboBox>("sort_combo")->setFocus();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        while (app->sort_combo->currentIndex() < c.index)
-            QTest::keyClick(app->sort_combo, Qt::Key_Down);
-        while (app->sort_combo->currentIndex() > c.index)
-            QTest::keyClick(app->sort_combo, Qt::Key_Up);
-        EXPECT_EQ(app->sort_key, app->sort_combo->itemText(c.index).toStdString());
+        while (child<QComboBox>("sort_combo")->currentIndex() < c.index)
+            QTest::keyClick(child<QComboBox>("sort_combo"), Qt::Key_Down);
+        while (child<QComboBox>("sort_combo")->currentIndex() > c.index)
+            QTest::keyClick(child<QComboBox>("sort_combo"), Qt::Key_Up);
+        EXPECT_EQ(access().sort_key(),
+                  child<QComboBox>("sort_combo")->itemText(c.index).toStdString());
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+        EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
     }
-    EXPECT_EQ(app->entries(), stored);
+    EXPECT_EQ(access().entries(), stored);
 }
 
 TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
@@ -101,85 +103,87 @@ TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
     Object untitled = song(9, "").as_object();
     untitled.erase("title");
     open(other);
-    app->song_table().append(Value(untitled));
-    app->song_table().clear_dirty();
-    app->song_table().mark_dirty(7);
-    app->refresh_list();
+    access().song_table().append(Value(untitled));
+    access().song_table().clear_dirty();
+    access().song_table().mark_dirty(7);
+    access().refresh_list();
     EXPECT_EQ(rows(), (std::vector<QString>{u"7  x ●"_s, u"7  y ●"_s, u"8  z"_s, u"9  "_s}));
 }
 
 TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
-    app->cmd_sort_by_id();
+    click("btn_sort_id");
     std::vector<std::int64_t> ids;
-    for (const auto& e : app->entries()) ids.push_back(entry_song_id(e));
+    for (const auto& e : access().entries()) ids.push_back(entry_song_id(e));
     EXPECT_EQ(ids, (std::vector<std::int64_t>{1000, 1001, 1002, 2000}));
-    EXPECT_EQ(app->status_label->text(), QStringLiteral("song_idで並び替えました"));
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(),
+              QStringLiteral("song_idで並び替えました"));
     EXPECT_TRUE(log_has("[INFO] sort by song_id"));
     // The current entry (1000, stored second before) moved with its song to the front.
-    EXPECT_EQ(app->_current_index(), std::optional<size_t>(0));
-    EXPECT_EQ(app->selected_row(), -1);
-    EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
-    app->cmd_save();
-    EXPECT_EQ(read_json(path).entries, app->entries());
+    EXPECT_EQ(access()._current_index(), std::optional<size_t>(0));
+    EXPECT_EQ(selected_row(), -1);
+    EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
+    trigger("act_save");
+    EXPECT_EQ(read_json(path).entries, access().entries());
 }
 
 // Typing into the selected song and then sorting: the current entry moves with its song, so
 // the write-back of the next selection puts the text into the song it was typed for.
 TEST_F(ListTest, SortByIdKeepsWhatIsTypedForTheSelectedSong) {
     click_row(2);  // 1002 beta, stored first
-    ASSERT_EQ(app->_current_index(), std::optional<size_t>(0));
-    app->field_widget("title")->setFocus();
-    app->field_widget("title")->end(false);
-    type_text(app->field_widget("title"), QStringLiteral("X"));
+    ASSERT_EQ(access()._current_index(), std::optional<size_t>(0));
+    field("title")->setFocus();
+    field("title")->end(false);
+    type_text(field("title"), QStringLiteral("X"));
     ASSERT_EQ(rows()[2], QStringLiteral("1002  beta ●"));
-    QTest::mouseClick(app->btn_sort_id, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btn_sort_id"), Qt::LeftButton);
     // Stored order now 1000, 1001, 1002, 2000: the song went from position 0 to 2.
-    EXPECT_EQ(app->_current_index(), std::optional<size_t>(2));
-    ASSERT_TRUE(wait_until([this] { return app->_current_index() == std::optional<size_t>(0); }));
-    EXPECT_EQ(member_text(app->entries()[2], "title"), QStringLiteral("betaX"));
-    EXPECT_EQ(member_text(app->entries()[0], "title"), QStringLiteral("Alpha"));
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Alpha"));
+    EXPECT_EQ(access()._current_index(), std::optional<size_t>(2));
+    ASSERT_TRUE(
+        wait_until([this] { return access()._current_index() == std::optional<size_t>(0); }));
+    EXPECT_EQ(member_text(access().entries()[2], "title"), QStringLiteral("betaX"));
+    EXPECT_EQ(member_text(access().entries()[0], "title"), QStringLiteral("Alpha"));
+    EXPECT_EQ(field_text("title"), QStringLiteral("Alpha"));
     EXPECT_TRUE(log_has("[AUTO] idx=2 song_id=1002 自動一時保存"));
 }
 
 // A click below the last row selects the last row; Control+click and Control+Space on the
 // selected row keep it, so the form stays tied to its song.
 TEST_F(ListTest, NoClickOrKeyLeavesTheListWithoutASelection) {
-    QWidget* viewport = app->listbox->viewport();
-    const QRect last = app->listbox->visualRect(app->list_model->index(3));
+    QWidget* viewport = listbox()->viewport();
+    const QRect last = listbox()->visualRect(list_model()->index(3));
     const QPoint below(last.center().x(), last.bottom() + 30);
     ASSERT_LT(below.y(), viewport->height());
-    ASSERT_FALSE(app->listbox->indexAt(below).isValid());
+    ASSERT_FALSE(listbox()->indexAt(below).isValid());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
-    EXPECT_EQ(app->selected_row(), 3);
-    EXPECT_EQ(app->_current_index(), std::optional<size_t>(3));
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("gamma"));
+    EXPECT_EQ(selected_row(), 3);
+    EXPECT_EQ(access()._current_index(), std::optional<size_t>(3));
+    EXPECT_EQ(field_text("title"), QStringLiteral("gamma"));
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, last.center());
-    EXPECT_EQ(app->selected_row(), 3);
+    EXPECT_EQ(selected_row(), 3);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, below);
-    EXPECT_EQ(app->selected_row(), 3);
+    EXPECT_EQ(selected_row(), 3);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
-    EXPECT_EQ(app->selected_row(), 3);
-    app->listbox->setFocus();
-    QTest::keyClick(app->listbox, Qt::Key_Space, Qt::ControlModifier);
-    EXPECT_EQ(app->selected_row(), 3);
+    EXPECT_EQ(selected_row(), 3);
+    listbox()->setFocus();
+    QTest::keyClick(listbox(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(selected_row(), 3);
 
     // Save one still updates the selected song instead of refusing it as existing.
-    app->cmd_save_one();
+    click("btn_save_one");
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(app->status_var, QStringLiteral("1曲を更新しました"));
+    EXPECT_EQ(status_text(), QStringLiteral("1曲を更新しました"));
     // Control+click on another row still moves the selection there.
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier,
-                      app->listbox->visualRect(app->list_model->index(1)).center());
-    EXPECT_EQ(app->selected_row(), 1);
+                      listbox()->visualRect(list_model()->index(1)).center());
+    EXPECT_EQ(selected_row(), 1);
 }
 
 TEST_F(ListTest, FailedSortByIdKeepsTheOrder) {
-    app->song_table().append(Value(Object{{"song_id", Value("not a number")}}));
-    const std::vector<Value> before = app->entries();
-    app->cmd_sort_by_id();
-    EXPECT_EQ(app->entries(), before);
+    access().song_table().append(Value(Object{{"song_id", Value("not a number")}}));
+    const std::vector<Value> before = access().entries();
+    click("btn_sort_id");
+    EXPECT_EQ(access().entries(), before);
     const auto errors = dialogs.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));

@@ -15,6 +15,8 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "editor/bms_drop.h"
+#include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/ui_font.h"
 #include "editor/window_texts.h"
@@ -54,49 +56,54 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     EXPECT_EQ(items[3]->text(), QStringLiteral("終了"));
 
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {app->btn_open_json, "JSONを開く..."},   {app->btn_new, "新規楽曲追加"},
-        {app->btn_save_one, "変更を一時保存"},   {app->btn_delete, "曲データの削除"},
-        {app->btn_sort_id, "song_idで並び替え"}, {app->btn_save_json, "JSONを保存"},
-        {app->open_log_btn, "ログを開く"},
+        {child<QPushButton>("btn_open_json"), "JSONを開く..."},
+        {child<QPushButton>("btn_new"), "新規楽曲追加"},
+        {child<QPushButton>("btn_save_one"), "変更を一時保存"},
+        {child<QPushButton>("btn_delete"), "曲データの削除"},
+        {child<QPushButton>("btn_sort_id"), "song_idで並び替え"},
+        {child<QPushButton>("btn_save_json"), "JSONを保存"},
+        {child<QPushButton>("open_log_btn"), "ログを開く"},
     };
     for (const auto& [button, text] : buttons) {
         EXPECT_EQ(button->text(), QString::fromUtf8(text));
         EXPECT_EQ(accessible_name(button), QString::fromUtf8(text));
         // Save one alone leaves the focus in the field a click comes from.
-        if (button == app->btn_save_one)
+        if (button == child<QPushButton>("btn_save_one"))
             EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
         else
             EXPECT_NE(button->focusPolicy() & Qt::ClickFocus, 0) << text;
     }
-    EXPECT_EQ(accessible_name(app->listbox), QStringLiteral("曲一覧"));
-    EXPECT_EQ(accessible_name(app->search_var), QStringLiteral("検索"));
+    EXPECT_EQ(accessible_name(listbox()), QStringLiteral("曲一覧"));
+    EXPECT_EQ(accessible_name(search_var()), QStringLiteral("検索"));
     // A combo box's accessible name on Linux is its value; the label relation names it there.
-    EXPECT_EQ(app->sort_combo->accessibleName(), QStringLiteral("並び替え"));
+    EXPECT_EQ(child<QComboBox>("sort_combo")->accessibleName(), QStringLiteral("並び替え"));
 
-    EXPECT_EQ(app->frame_bms_drop->text(),
+    EXPECT_EQ(child<FileDropLabel>("frame_bms_drop")->text(),
               QStringLiteral(
                   "🎵 ここに .bms / .bme / .bml をドラッグ＆ドロップ\n（またはクリックで選択）"));
     // After the deferred start-up step the hint label takes drops.
-    EXPECT_EQ(app->dnd_label->text(), QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
-    EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: -"));
-    EXPECT_EQ(app->status_label->text(), QStringLiteral("準備完了"));
-    EXPECT_EQ(app->status_var, QStringLiteral("準備完了"));
+    EXPECT_EQ(child<FileDropLabel>("dnd_label")->text(),
+              QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
+    EXPECT_EQ(child<QLabel>("next_id_label")->text(), QStringLiteral("次の空き song_id: -"));
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(), QStringLiteral("準備完了"));
+    EXPECT_EQ(access().status_var(), QStringLiteral("準備完了"));
     EXPECT_FALSE(log_has("[STATUS] 準備完了"));
 
-    ASSERT_EQ(app->sort_combo->count(), 6);
+    ASSERT_EQ(child<QComboBox>("sort_combo")->count(), 6);
     const char* keys[] = {"song_id_asc", "song_id_desc", "title_asc",
                           "title_desc",  "artist_asc",   "artist_desc"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(app->sort_combo->itemText(i), QString::fromUtf8(keys[i]));
-    EXPECT_EQ(app->sort_combo->currentText(), QStringLiteral("song_id_asc"));
-    EXPECT_FALSE(app->sort_combo->isEditable());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(child<QComboBox>("sort_combo")->itemText(i), QString::fromUtf8(keys[i]));
+    EXPECT_EQ(child<QComboBox>("sort_combo")->currentText(), QStringLiteral("song_id_asc"));
+    EXPECT_FALSE(child<QComboBox>("sort_combo")->isEditable());
 }
 
 TEST_F(ShellTest, PanesShareExtraWidthOneToTwo) {
     start();
-    const QList<int> sizes = app->paned->sizes();
+    const QList<int> sizes = child<QSplitter>("paned")->sizes();
     ASSERT_EQ(sizes.size(), 2);
-    const int extra_left = sizes[0] - app->listbox->sizeHint().width();
-    const int extra_right = sizes[1] - app->form_frame->sizeHint().width();
+    const int extra_left = sizes[0] - listbox()->sizeHint().width();
+    const int extra_right = sizes[1] - child<QWidget>("form_frame")->sizeHint().width();
     ASSERT_GT(extra_left, 0);
     EXPECT_NEAR(double(extra_right) / extra_left, 2.0, 0.05);
 }
@@ -119,24 +126,27 @@ TEST_F(ShellTest, AtTheMinimumSizeTheListAndTheDropBoxKeepTheirRoom) {
         const QRect in_window(w->mapTo(app.get(), QPoint(0, 0)), w->size());
         return app->rect().contains(in_window) && w->visibleRegion() == QRegion(w->rect());
     };
-    const int digit = app->listbox->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int digit = listbox()->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     settle(QSize(1200, 720));
-    EXPECT_EQ(app->field_widget("title")->width(), line_edit_width(app->field_widget("title"), 48));
-    EXPECT_TRUE(whole(app->frame_bms_drop));
-    EXPECT_EQ(app->btn_sort_id->y(), app->btn_save_json->y());  // one row
+    EXPECT_EQ(field("title")->width(), line_edit_width(field("title"), 48));
+    EXPECT_TRUE(whole(child<FileDropLabel>("frame_bms_drop")));
+    EXPECT_EQ(child<QPushButton>("btn_sort_id")->y(),
+              child<QPushButton>("btn_save_json")->y());  // one row
     settle(QSize(1000, 640));
-    EXPECT_GE(app->listbox->viewport()->width(), 22 * digit);
-    EXPECT_TRUE(whole(app->frame_bms_drop));
-    const QRect box = app->frame_bms_drop->geometry();
-    for (QWidget* w :
-         {app->btn_new, app->btn_save_one, app->btn_delete, app->btn_sort_id, app->btn_save_json}) {
+    EXPECT_GE(listbox()->viewport()->width(), 22 * digit);
+    EXPECT_TRUE(whole(child<FileDropLabel>("frame_bms_drop")));
+    const QRect box = child<FileDropLabel>("frame_bms_drop")->geometry();
+    for (QWidget* w : {child<QPushButton>("btn_new"), child<QPushButton>("btn_save_one"),
+                       child<QPushButton>("btn_delete"), child<QPushButton>("btn_sort_id"),
+                       child<QPushButton>("btn_save_json")}) {
         EXPECT_TRUE(whole(w)) << w->accessibleName().toStdString();
         EXPECT_FALSE(w->geometry().intersects(box)) << w->accessibleName().toStdString();
     }
-    EXPECT_TRUE(whole(app->next_id_label));
-    EXPECT_NE(app->btn_sort_id->y(), app->btn_save_json->y());  // stacked beside the drop box
+    EXPECT_TRUE(whole(child<QLabel>("next_id_label")));
+    EXPECT_NE(child<QPushButton>("btn_sort_id")->y(),
+              child<QPushButton>("btn_save_json")->y());  // stacked beside the drop box
     settle(QSize(1200, 720));
-    EXPECT_EQ(app->btn_sort_id->y(), app->btn_save_json->y());
+    EXPECT_EQ(child<QPushButton>("btn_sort_id")->y(), child<QPushButton>("btn_save_json")->y());
 }
 
 // A wide field asks for its full width and gives way down to its minimum; none cuts text.
@@ -157,7 +167,7 @@ TEST(FormFieldTest, WideFieldsGiveWayAndNothingIsCut) {
 
 TEST_F(ShellTest, QuitClosesTheWindow) {
     start();
-    app->act_quit->trigger();
+    child<QAction>("act_quit")->trigger();
     EXPECT_FALSE(app->isVisible());
 }
 
@@ -188,7 +198,7 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
         if (!c.config.isEmpty()) write_text(u"config.json"_s, c.config.toStdString());
         dialogs.calls.clear();
         start();
-        EXPECT_EQ(app->entries().size(), c.entries);
+        EXPECT_EQ(access().entries().size(), c.entries);
         const auto errors = dialogs.errors();
         ASSERT_EQ(errors.size(), c.dialog ? 1u : 0u);
         if (c.dialog) {
@@ -198,16 +208,17 @@ TEST_F(ShellTest, ReopensTheLastDatabase) {
                 << errors[0].text.toStdString();
             EXPECT_GT(errors[0].text.size(),
                       QStringLiteral("JSONの読み込みに失敗しました。\n").size());
-            EXPECT_TRUE(app->json_path().isEmpty());
+            EXPECT_TRUE(access().json_path().isEmpty());
         }
         for (const auto& line : log_lines())
             EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
         EXPECT_EQ(log_lines().back(), "[INFO] App started");
         if (c.entries) {
-            EXPECT_EQ(app->json_path(), good);
-            EXPECT_EQ(app->status_var, QStringLiteral("読み込み完了"));
-            EXPECT_EQ(app->next_id_label->text(), QStringLiteral("次の空き song_id: 1006"));
-            EXPECT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+            EXPECT_EQ(access().json_path(), good);
+            EXPECT_EQ(status_text(), QStringLiteral("読み込み完了"));
+            EXPECT_EQ(child<QLabel>("next_id_label")->text(),
+                      QStringLiteral("次の空き song_id: 1006"));
+            EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
         }
         app.reset();
     }

@@ -43,7 +43,7 @@ protected:
         dialogs.calls.clear();
     }
     void type_title(const QString& text) {
-        FormField* title = app->field_widget("title");
+        FormField* title = field("title");
         title->setFocus();
         title->end(false);
         type_text(title, text);
@@ -62,54 +62,54 @@ protected:
 TEST_F(UnsavedTest, SaveWritesTheFormFirst) {
     const struct {
         const char* how;
-        std::function<void(App&)> save;
+        std::function<void()> save;
     } ways[] = {
-        {"menu", [](App& a) { a.act_save->trigger(); }},
+        {"menu", [&] { trigger("act_save"); }},
         {"Control+S in the field",
-         [](App& a) { QTest::keyClick(a.field_widget("title"), Qt::Key_S, Qt::ControlModifier); }},
-        {"button", [](App& a) { QTest::mouseClick(a.btn_save_json, Qt::LeftButton); }},
+         [&] { QTest::keyClick(field("title"), Qt::Key_S, Qt::ControlModifier); }},
+        {"button", [&] { QTest::mouseClick(child<QPushButton>("btn_save_json"), Qt::LeftButton); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         reopen();
         type_title(u"!"_s);
         ASSERT_EQ(rows()[1], QStringLiteral("1002  Beta ●"));
-        way.save(*app);
+        way.save();
         EXPECT_TRUE(dialogs.errors().empty());
         EXPECT_EQ(stored_title(0), QStringLiteral("Beta!"));
         EXPECT_TRUE(log_has("[AUTO] idx=0 song_id=1002 自動一時保存"));
-        EXPECT_TRUE(app->_dirty_flags().empty());
-        EXPECT_FALSE(app->has_unsaved_changes());
+        EXPECT_TRUE(access()._dirty_flags().empty());
+        EXPECT_FALSE(access().has_unsaved_changes());
     }
 }
 
 TEST_F(UnsavedTest, SaveWritesNothingWhenTheFormFailsItsChecks) {
     const std::string before = read_bytes(path);
     type_title(u"!"_s);
-    app->field_widget("SPB_level")->setText(u"100"_s);
-    QTest::keyClick(app->field_widget("title"), Qt::Key_S, Qt::ControlModifier);
+    field("SPB_level")->setText(u"100"_s);
+    QTest::keyClick(field("title"), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0].title, QStringLiteral("エラー"));
     EXPECT_EQ(dialogs.errors()[0].text,
               QStringLiteral("保存に失敗しました。\nSPB_level は 0〜99 で入力してください"));
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_TRUE(QDir::current().entryList({u"music_data_backup_*"_s}).isEmpty());
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Beta!"));
-    EXPECT_EQ(app->field_text("SPB_level"), QStringLiteral("100"));
-    EXPECT_EQ(member_text(app->entries()[0], "title"), QStringLiteral("Beta"));
-    EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1002});
+    EXPECT_EQ(field_text("title"), QStringLiteral("Beta!"));
+    EXPECT_EQ(field_text("SPB_level"), QStringLiteral("100"));
+    EXPECT_EQ(member_text(access().entries()[0], "title"), QStringLiteral("Beta"));
+    EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1002});
     EXPECT_FALSE(log_has("[STATUS] 保存しました"));
 }
 
 // After New the form's song is no entry's: Save writes the entries as they stand.
 TEST_F(UnsavedTest, SaveWithoutACurrentEntryWritesTheEntriesAsTheyStand) {
-    app->cmd_new();
-    app->field_widget("title")->setText(u"new song"_s);
-    app->field_widget("SPB_level")->setText(u"x"_s);
-    const std::vector<Value> before = app->entries();
-    app->cmd_save();
+    click("btn_new");
+    field("title")->setText(u"new song"_s);
+    field("SPB_level")->setText(u"x"_s);
+    const std::vector<Value> before = access().entries();
+    trigger("act_save");
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(app->entries(), before);
+    EXPECT_EQ(access().entries(), before);
     EXPECT_EQ(read_bytes(path), serialize_document(Value(32), before, LINE_ENDING));
 }
 
@@ -127,19 +127,19 @@ TEST_F(UnsavedTest, ClosingAsksOnlyWhenSomethingWouldBeLost) {
          }},
         {"Save one",
          [&] {
-             app->field_widget("artist")->setText(u"new artist"_s);
-             QTest::mouseClick(app->btn_save_one, Qt::LeftButton);
+             field("artist")->setText(u"new artist"_s);
+             QTest::mouseClick(child<QPushButton>("btn_save_one"), Qt::LeftButton);
          }},
         {"Delete",
          [&] {
              dialogs.question_answers = {true};
-             app->cmd_delete();
+             click("btn_delete");
          }},
-        {"Sort by song_id", [&] { app->cmd_sort_by_id(); }},
+        {"Sort by song_id", [&] { click("btn_sort_id"); }},
         {"typed, not written back", [&] { type_title(u"!"_s); }},
         {"a new song after New",
          [&] {
-             QTest::mouseClick(app->btn_new, Qt::LeftButton);
+             QTest::mouseClick(child<QPushButton>("btn_new"), Qt::LeftButton);
              type_title(u"new"_s);
          }},
     };
@@ -172,19 +172,19 @@ TEST_F(UnsavedTest, ClosingAsksOnlyWhenSomethingWouldBeLost) {
 TEST_F(UnsavedTest, SaveInTheQuestionSavesAndClosesUnlessTheSaveFails) {
     type_title(u"!"_s);
     // A save that fails keeps the window.
-    app->set_json_path(QDir::current().absoluteFilePath(u"missing/dir/x.json"_s));
+    access().set_json_path(QDir::current().absoluteFilePath(u"missing/dir/x.json"_s));
     dialogs.save_choices = {SaveChoice::Save};
     EXPECT_FALSE(app->close());
     EXPECT_TRUE(app->isVisible());
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_TRUE(dialogs.errors()[0].text.startsWith(QStringLiteral("保存に失敗しました。\n")));
     // So does a first Save whose dialog is cancelled.
-    app->set_json_path(QString());
+    access().set_json_path(QString());
     dialogs.save_choices = {SaveChoice::Save};
     EXPECT_FALSE(app->close());
     EXPECT_EQ(dialogs.calls.back().kind, DialogCall::Save);
     // A save that writes the file closes it.
-    app->set_json_path(path);
+    access().set_json_path(path);
     dialogs.save_choices = {SaveChoice::Save};
     EXPECT_TRUE(app->close());
     EXPECT_EQ(stored_title(0), QStringLiteral("Beta!"));
@@ -192,7 +192,7 @@ TEST_F(UnsavedTest, SaveInTheQuestionSavesAndClosesUnlessTheSaveFails) {
     reopen();
     type_title(u"?"_s);
     dialogs.save_choices = {SaveChoice::Cancel};
-    app->act_quit->trigger();
+    child<QAction>("act_quit")->trigger();
     EXPECT_TRUE(app->isVisible());
     EXPECT_EQ(questions().size(), 1u);
 }
@@ -200,21 +200,20 @@ TEST_F(UnsavedTest, SaveInTheQuestionSavesAndClosesUnlessTheSaveFails) {
 // A new song typed after New is no entry's, so Save leaves it out: after 保存 the window stays
 // with the song in the form and says so, instead of closing and losing it.
 TEST_F(UnsavedTest, SaveInTheQuestionKeepsTheWindowForANewSongNotYetAdded) {
-    app->cmd_new();
-    app->field_widget("title")->setText(u"new song"_s);
+    click("btn_new");
+    field("title")->setText(u"new song"_s);
     dialogs.save_choices = {SaveChoice::Save};
     EXPECT_FALSE(app->close());
     EXPECT_TRUE(app->isVisible());
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(app->field_text("title"), u"new song"_s);
+    EXPECT_EQ(field_text("title"), u"new song"_s);
     EXPECT_TRUE(
         log_has("[STATUS] 新しい曲はまだ追加されていません（「変更を一時保存」で追加できます）"));
     // Added by Save one, the song is saved and the window closes.
-    for (const char* key : {"artist", "genre", "bga_filename"})
-        app->field_widget(key)->setText(u"x"_s);
-    app->btn_save_one->click();
+    for (const char* key : {"artist", "genre", "bga_filename"}) field(key)->setText(u"x"_s);
+    child<QPushButton>("btn_save_one")->click();
     ASSERT_TRUE(dialogs.errors().empty()) << dialogs.errors()[0].text.toStdString();
-    ASSERT_EQ(app->entries().size(), 4u);
+    ASSERT_EQ(access().entries().size(), 4u);
     dialogs.save_choices = {SaveChoice::Save};
     EXPECT_TRUE(app->close());
     EXPECT_EQ(read_json(path).entries.size(), 4u);
@@ -225,46 +224,46 @@ TEST_F(UnsavedTest, OpenAsksBeforeReplacingUnsavedWork) {
     type_title(u"!"_s);
     dialogs.save_choices = {SaveChoice::Cancel};
     dialogs.open_answers = {other};
-    app->cmd_open();
+    trigger("act_open");
     ASSERT_EQ(questions().size(), 1u);
     EXPECT_EQ(questions()[0].text, UNSAVED_QUESTION);
     EXPECT_EQ(dialogs.calls.size(), 1u);  // no open dialog
-    EXPECT_EQ(app->json_path(), path);
-    EXPECT_EQ(app->field_text("title"), QStringLiteral("Beta!"));
+    EXPECT_EQ(access().json_path(), path);
+    EXPECT_EQ(field_text("title"), QStringLiteral("Beta!"));
 
     dialogs.save_choices = {SaveChoice::Save};
-    app->cmd_open();
+    trigger("act_open");
     EXPECT_EQ(stored_title(0), QStringLiteral("Beta!"));
-    EXPECT_EQ(app->json_path(), other);
-    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    EXPECT_EQ(access().json_path(), other);
+    ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
     // Nothing unsaved: no question.
     dialogs.calls.clear();
     dialogs.open_answers = {path};
-    app->cmd_open();
+    trigger("act_open");
     EXPECT_TRUE(questions().empty());
-    EXPECT_EQ(app->json_path(), path);
+    EXPECT_EQ(access().json_path(), path);
 }
 
 // A Load that lists no row leaves the form empty and tied to no entry.
 TEST_F(UnsavedTest, ALoadListingNoRowEmptiesTheForm) {
     const QString other = write_db(u"other.json"_s, {song(7, "Other"), song(8, "More")});
-    app->search_var->setText(u"zzz"_s);
+    search_var()->setText(u"zzz"_s);
     ASSERT_TRUE(rows().empty());
-    ASSERT_EQ(app->field_text("title"), QStringLiteral("Beta"));
+    ASSERT_EQ(field_text("title"), QStringLiteral("Beta"));
     dialogs.open_answers = {other};
-    app->cmd_open();
-    EXPECT_EQ(app->json_path(), other);
+    trigger("act_open");
+    EXPECT_EQ(access().json_path(), other);
     for (const FormFieldSpec& spec : FORM_FIELDS)
-        EXPECT_EQ(app->field_text(spec.key), QString()) << spec.key;
-    EXPECT_FALSE(app->_current_index().has_value());
-    EXPECT_FALSE(app->has_unsaved_changes());
+        EXPECT_EQ(field_text(spec.key), QString()) << spec.key;
+    EXPECT_FALSE(access()._current_index().has_value());
+    EXPECT_FALSE(access().has_unsaved_changes());
     // Leaving a numeric field, Save and Save one put nothing of the old song anywhere.
-    app->field_widget("volume")->setFocus();
-    app->field_widget("title")->setFocus();
-    app->cmd_save();
-    app->cmd_save_one();
+    field("volume")->setFocus();
+    field("title")->setFocus();
+    trigger("act_save");
+    click("btn_save_one");
     EXPECT_EQ(read_json(other).entries, (std::vector<Value>{song(7, "Other"), song(8, "More")}));
-    EXPECT_EQ(app->entries().size(), 2u);
+    EXPECT_EQ(access().entries().size(), 2u);
 }
 
 // The Qt question: its title, text and the three buttons in the window's words; each button

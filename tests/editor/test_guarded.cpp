@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "editor/elided_label.h"
 #include "editor/guarded.h"
 #include "support/app_fixture.h"
 
@@ -22,15 +23,15 @@ using GuardedApp = AppTest;
 // New catches nothing: a stored song number that is not an integer escapes its click.
 TEST_F(GuardedApp, AFailingCommandLeavesTheWindowRunning) {
     start();
-    app->song_table().append(Value(Object{{"song_id", Value("x")}}));
+    access().song_table().append(Value(Object{{"song_id", Value("x")}}));
     testing::internal::CaptureStderr();
-    QTest::mouseClick(app->btn_new, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btn_new"), Qt::LeftButton);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Exception in event handler: "), std::string::npos) << err;
-    EXPECT_EQ(app->status_label->text(), QStringLiteral("準備完了"));
-    app->song_table().replace_all({});
-    QTest::mouseClick(app->btn_new, Qt::LeftButton);
-    EXPECT_EQ(app->field_text("song_id"), QStringLiteral("1000"));
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(), QStringLiteral("準備完了"));
+    access().song_table().replace_all({});
+    QTest::mouseClick(child<QPushButton>("btn_new"), Qt::LeftButton);
+    EXPECT_EQ(field_text("song_id"), QStringLiteral("1000"));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST_F(NotRegularWindow, OpenRefusesAFifoNamingIt) {
     ASSERT_NO_FATAL_FAILURE(open_refused(path, reason));
     EXPECT_EQ(reason, path.toStdString() + ": not a regular file");
     EXPECT_FALSE(fifo.released()) << "Open waited on the FIFO";
-    EXPECT_TRUE(app->json_path().isEmpty());
+    EXPECT_TRUE(access().json_path().isEmpty());
 }
 
 TEST_F(NotRegularWindow, ALastDatabaseThatIsAFifoIsRefusedAtStart) {
@@ -38,7 +38,7 @@ TEST_F(NotRegularWindow, ALastDatabaseThatIsAFifoIsRefusedAtStart) {
     EXPECT_EQ(errors[0].text,
               u"JSONの読み込みに失敗しました。\n"_s + path + u": not a regular file"_s);
     EXPECT_FALSE(fifo.released()) << "the start waited on the FIFO";
-    EXPECT_TRUE(app->json_path().isEmpty());
+    EXPECT_TRUE(access().json_path().isEmpty());
     EXPECT_EQ(log_lines().back(), "[INFO] App started");
 }
 
@@ -54,7 +54,7 @@ TEST_F(NotRegularWindow, ASettingsFileThatIsAFifoIsAWarningAtStart) {
     // An Open records the path: the settings are written as a file in the FIFO's place.
     open(write_db(u"good.json"_s, {song(1000, "A")}));
     EXPECT_FALSE(fifo.released()) << "the settings were waited for when written";
-    EXPECT_EQ(config_last_json(), app->json_path());
+    EXPECT_EQ(config_last_json(), access().json_path());
 }
 // Save's dialog naming a FIFO: refused before the backup, which would read it and wait.
 TEST_F(NotRegularWindow, SaveRefusesAFifoNamingItAndMakesNoBackup) {
@@ -63,7 +63,7 @@ TEST_F(NotRegularWindow, SaveRefusesAFifoNamingItAndMakesNoBackup) {
     Fifo fifo(path);
     ASSERT_TRUE(fifo.made());
     dialogs.save_answers.push_back(path);
-    app->cmd_save();
+    trigger("act_save");
     const auto errors = dialogs.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, u"保存に失敗しました。\n"_s + path + u": not a regular file"_s);

@@ -24,10 +24,10 @@ protected:
                                        {song(1000, "開いている曲"), song(1001, "second")});
         start();
         open(first);
-        app->song_table().clear_dirty();
-        app->song_table().mark_dirty(1001);
-        kept_path = app->json_path();
-        kept_entries = app->entries();
+        access().song_table().clear_dirty();
+        access().song_table().mark_dirty(1001);
+        kept_path = access().json_path();
+        kept_entries = access().entries();
         kept_rows = rows();
     }
 
@@ -39,11 +39,11 @@ protected:
         // Refused by the reader itself, not by the shape check after it: the reason names the file.
         EXPECT_EQ(reason.rfind(bad.toStdString() + ": ", 0), 0u) << reason;
         EXPECT_GT(reason.size(), size_t(bad.toUtf8().size()) + 2) << "the reason is missing";
-        EXPECT_EQ(app->json_path(), kept_path);
-        EXPECT_EQ(app->entries(), kept_entries);
+        EXPECT_EQ(access().json_path(), kept_path);
+        EXPECT_EQ(access().entries(), kept_entries);
         EXPECT_EQ(rows(), kept_rows);
-        EXPECT_EQ(app->selected_row(), 0);
-        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1001});
+        EXPECT_EQ(selected_row(), 0);
+        EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1001});
         EXPECT_EQ(config_last_json(), kept_path);
     }
 

@@ -13,6 +13,7 @@
 #include "database/backup.h"
 #include "database/document.h"
 #include "database/json_value.h"
+#include "editor/elided_label.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
 #include "support/file_faults.h"
@@ -50,17 +51,17 @@ protected:
         start();
         open(path);
         // An edit the failed save must not lose from memory either.
-        Value edited = app->entries()[0];
+        Value edited = access().entries()[0];
         edited.as_object().set("title", Value("編集した曲名"));
-        app->song_table().replace(0, std::move(edited));
-        app->song_table().clear_dirty();
-        app->song_table().mark_dirty(1000);
+        access().song_table().replace(0, std::move(edited));
+        access().song_table().clear_dirty();
+        access().song_table().mark_dirty(1000);
         dialogs.calls.clear();
     }
 
     // Runs Save and returns the reason of its one error dialog, after checking its wording.
     std::string failed_save() {
-        app->cmd_save();
+        trigger("act_save");
         const auto errors = dialogs.errors();
         EXPECT_EQ(errors.size(), 1u);
         if (errors.empty()) return {};
@@ -71,10 +72,10 @@ protected:
         EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
         EXPECT_FALSE(log_has("[STATUS] 保存しました"));
         // The document stays as it was in memory, and its path is still the one remembered.
-        EXPECT_EQ(app->json_path(), path);
+        EXPECT_EQ(access().json_path(), path);
         EXPECT_EQ(config_last_json(), path);
-        EXPECT_EQ(app->entries()[0].as_object().find("title")->as_string(), "編集した曲名");
-        EXPECT_EQ(app->_dirty_flags(), std::set<std::int64_t>{1000});
+        EXPECT_EQ(access().entries()[0].as_object().find("title")->as_string(), "編集した曲名");
+        EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1000});
         return reason;
     }
 
@@ -117,8 +118,8 @@ TEST_F(SaveFaultsWindow, FolderGone) {
 // The limit is lifted before the checks, and app.log and config.json stay far below it.
 TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
     for (int i = 0; i < 40; ++i)
-        app->song_table().append(song(2000 + i, "追加 " + std::to_string(i)));
-    ASSERT_GT(serialize_document(app->data_ver(), app->entries(), LINE_ENDING).size(),
+        access().song_table().append(song(2000 + i, "追加 " + std::to_string(i)));
+    ASSERT_GT(serialize_document(access().data_ver(), access().entries(), LINE_ENDING).size(),
               2 * old_bytes.size());
     std::string reason;
     {
@@ -145,14 +146,15 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
 TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
     std::vector<Value> one_song;
     one_song.push_back(song(1000, "一曲だけ"));
-    app->song_table().replace_all(std::move(one_song));
+    access().song_table().replace_all(std::move(one_song));
     {
         FileSizeLimit limit(rlim_t(old_bytes.size() - 1));
-        app->cmd_save();
+        trigger("act_save");
     }
     EXPECT_TRUE(dialogs.errors().empty());
-    EXPECT_EQ(read_bytes(path), serialize_document(app->data_ver(), app->entries(), LINE_ENDING));
-    EXPECT_EQ(app->status_label->text(), QStringLiteral("保存しました"));
+    EXPECT_EQ(read_bytes(path),
+              serialize_document(access().data_ver(), access().entries(), LINE_ENDING));
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(), QStringLiteral("保存しました"));
     const auto lines = log_lines();
     const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.rfind("[ERROR] backup failed: ", 0) == 0;
@@ -161,7 +163,7 @@ TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
     const auto saved = std::find(lines.begin(), lines.end(), "[INFO] saved: " + path.toStdString());
     EXPECT_TRUE(saved != lines.end() && saved > failed);
     EXPECT_EQ(read_bytes(folder + u'/' + EARLIER_BACKUP), "earlier backup");
-    EXPECT_TRUE(app->_dirty_flags().empty());
+    EXPECT_TRUE(access()._dirty_flags().empty());
     EXPECT_EQ(snapshot(folder).size(), 2u) << "no half backup or temporary file is left";
 }
 #endif

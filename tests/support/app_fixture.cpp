@@ -1,10 +1,13 @@
 // Scripted dialogs and the helpers of the window tests.
 #include "support/app_fixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 
@@ -13,6 +16,8 @@
 #include "database/json_writer.h"
 #include "database/key_table.h"
 #include "database/settings.h"
+#include "editor/elided_label.h"
+#include "editor/form_field.h"
 #include "editor/song_list_model.h"
 #include "support/files.h"
 
@@ -137,7 +142,7 @@ void AppTest::start() {
     const auto before = started();
     app = std::make_unique<App>(dialogs);
     model_tester = std::make_unique<QAbstractItemModelTester>(
-        app->list_model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        list_model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     app->show();
     app->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
@@ -151,14 +156,14 @@ void AppTest::TearDown() {
 
 void AppTest::open(const QString& path) {
     dialogs.open_answers.push_back(path);
-    app->cmd_open();
-    ASSERT_TRUE(wait_until([this] { return app->selected_row() == 0; }));
+    trigger("act_open");
+    ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
 }
 
 void AppTest::open_refused(const QString& path, std::string& reason) {
     dialogs.calls.clear();
     dialogs.open_answers.push_back(path);
-    app->cmd_open();
+    trigger("act_open");
     const auto errors = dialogs.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
@@ -170,17 +175,39 @@ void AppTest::open_refused(const QString& path, std::string& reason) {
 
 std::vector<QString> AppTest::rows() const {
     std::vector<QString> out;
-    for (int r = 0; r < app->list_model->rowCount(); ++r)
-        out.push_back(app->list_model->row_text(r));
+    for (int r = 0; r < list_model()->rowCount(); ++r) out.push_back(list_model()->row_text(r));
     return out;
 }
 
 void AppTest::click_row(int row) {
-    QListView* view = app->listbox;
-    const QRect rect = view->visualRect(app->list_model->index(row));
+    QListView* view = listbox();
+    const QRect rect = view->visualRect(list_model()->index(row));
     ASSERT_TRUE(rect.isValid()) << "row " << row << " is not visible";
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
+
+QListView* AppTest::listbox() const { return child<QListView>("listbox"); }
+
+QLineEdit* AppTest::search_var() const { return child<QLineEdit>("search_var"); }
+
+SongListModel* AppTest::list_model() const { return child<SongListModel>("list_model"); }
+
+FormField* AppTest::field(std::string_view key) const {
+    return find_child<FormField>(*app, QString::fromLatin1(key));
+}
+
+QString AppTest::field_text(std::string_view key) const { return field(key)->text(); }
+
+QString AppTest::status_text() const { return child<ElidedLabel>("status_label")->text(); }
+
+int AppTest::selected_row() const {
+    const QModelIndexList rows = listbox()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void AppTest::click(const char* button) const { child<QPushButton>(button)->click(); }
+
+void AppTest::trigger(const char* action) const { child<QAction>(action)->trigger(); }
 
 void AppTest::type_text(QWidget* w, const QString& text) {
     // keyClicks refuses non-Latin-1 text; a key event carrying the text types it as an input

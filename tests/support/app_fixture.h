@@ -9,13 +9,20 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/json_value.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "support/app_access.h"
 #include "support/songs.h"
+
+class QAction;
+class QLineEdit;
+class QListView;
 
 QT_BEGIN_NAMESPACE
 // Readable QStrings in GoogleTest's failure messages.
@@ -23,6 +30,19 @@ void PrintTo(const QString& s, std::ostream* os);
 QT_END_NAMESPACE
 
 namespace mde::test {
+
+// A child of the window by its object name (the control's name in the system, "btn_save_one",
+// or a form field's key); a missing one throws, which fails the test.
+template <class T>
+T* find_child(const QObject& window, const QString& name) {
+    T* child = window.findChild<T*>(name);
+    if (!child) throw std::out_of_range("the window has no " + name.toStdString());
+    return child;
+}
+template <class T>
+T* find_child(const QObject& window, const char* name) {
+    return find_child<T>(window, QString::fromLatin1(name));
+}
 
 // Each dialog the window showed, in order.
 struct DialogCall {
@@ -82,6 +102,24 @@ protected:
 
     void start();
     void TearDown() override;
+    // The window's state and steps that no control reaches.
+    AppAccess access() const { return AppAccess(*app); }
+    // The window's controls by their object names.
+    template <class T = QWidget>
+    T* child(const char* name) const {
+        return find_child<T>(*app, name);
+    }
+    QListView* listbox() const;
+    QLineEdit* search_var() const;
+    SongListModel* list_model() const;
+    FormField* field(std::string_view key) const;
+    QString field_text(std::string_view key) const;
+    // The status line's whole text (the label may show it cut).
+    QString status_text() const;
+    int selected_row() const;  // -1 without selection
+    // A click on a button, a menu item chosen.
+    void click(const char* button) const;
+    void trigger(const char* action) const;
     // Opens the file through the dialog and waits for the first row's selection.
     void open(const QString& path);
     // Opens path through the dialog where it must be refused: one error dialog with the load
