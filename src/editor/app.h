@@ -52,13 +52,22 @@ inline constexpr int FIRST_ROW_DELAY_MS = 100;
 
 class App : public QMainWindow {
     Q_OBJECT
-    // The tests' and benchmarks' one way inside (tests/support/app_access.h).
+    // Everything but the construction is the window's own: users reach it through the controls
+    // and the Dialogs; tests and benchmarks also through this one seam
+    // (tests/support/app_access.h).
     friend class test::AppAccess;
 
 public:
     explicit App(Dialogs& dialogs, QWidget* parent = nullptr);
     ~App() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Asks before unsaved changes would be lost.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Document commands.
     void cmd_open();
     void load_json(const QString& path);  // throws; nothing changes on failure
@@ -149,13 +158,7 @@ public:
     QLabel* status_label = nullptr;
     QPushButton* open_log_btn = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    // Asks before unsaved changes would be lost.
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
+    // ---- Construction and the inner steps ----
     void _build_menu();
     void _build_ui();
     void _build_shortcuts();
