@@ -168,7 +168,7 @@ TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
             const size_t logged = log_lines().size();
             EXPECT_TRUE(drop_paths(target, c.paths));
             EXPECT_EQ(form(), want->form);
-            EXPECT_EQ(status_text(), want->status);
+            EXPECT_EQ(access().status_var(), want->status);
             EXPECT_EQ(child<ElidedLabel>("status_label")->text(), want->status);
             expect_logs(log_since(logged), want->logs);
         }

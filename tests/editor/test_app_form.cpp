@@ -229,7 +229,7 @@ TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
     // The first-row selection after a rebuild (here a search text every song matches).
     dialogs.calls.clear();
     search_var()->setText(u"a"_s);
-    ASSERT_TRUE(wait_until([&] { return status_text() == reason; }));
+    ASSERT_TRUE(wait_until([&] { return access().status_var() == reason; }));
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(child<ElidedLabel>("status_label")->text(), reason);
     kept("first row");
