@@ -10,22 +10,22 @@
 #include "database/backup.h"
 #include "database/document.h"
 #include "database/song_id.h"
+#include "database/song_texts.h"
 #include "text/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
 
 const EntryRefusalTexts TOOL_REFUSAL_TEXTS = {
-    QStringLiteral("entry "),
-    QStringLiteral(" is not an object"),
-    QStringLiteral(": "),
-    QStringLiteral(": "),
+    TEXT_ENTRY_NOT_OBJECT.toString(),
+    TEXT_ENTRY_BAD_SONG_ID.toString(),
+    TEXT_ENTRY_BAD_SONG_ID.toString(),
 };
 
 namespace {
 
 [[noreturn]] void refuse(const QString& path, const QString& text) {
-    throw FormatError(QString(path + QStringLiteral(": ") + text).toStdString());
+    throw FormatError(TEXT_IN_FILE.arg(path, text).toStdString());
 }
 
 // The whole document is checked before it replaces the open one: every later use expects
@@ -34,10 +34,9 @@ void refuse_unusable_entries(const QString& path, const std::vector<Value>& entr
                              const EntryRefusalTexts& texts) {
     const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
     if (!bad) return;
-    const QString position = texts.before_position + QString::number(bad->position + 1);
-    if (bad->not_object) refuse(path, position + texts.not_object);
+    if (bad->not_object) refuse(path, entry_wording(texts.not_object, bad->position));
     const QString& what = bad->out_of_range ? texts.song_id_out_of_range : texts.bad_song_id;
-    refuse(path, position + what + text_from_utf8(bad->reason));
+    refuse(path, entry_wording(what, bad->position, text_from_utf8(bad->reason)));
 }
 
 // "PROGRAM (process PID on HOST)", or what is known of the holder.
