@@ -29,6 +29,24 @@ inline constexpr QStringView TEXT_SONG_ID_FAILS = u"song_id %1";
 // %1: the largest song number.
 inline constexpr QStringView TEXT_NO_NEXT_SONG_ID = u"song_id %1 leaves no next song number";
 
+// The save's refusals (each after TEXT_IN_FILE's path), and Save without a path.
+inline constexpr QStringView TEXT_NO_FILE = u"no file to save to";
+// %1: the holder (TEXT_HOLDER or TEXT_HOLDER_UNKNOWN).
+inline constexpr QStringView TEXT_LOCKED_BY = u"locked by %1; nothing written";
+// %1: the program, %2 its process id, %3 its host.
+inline constexpr QStringView TEXT_HOLDER = u"%1 (process %2 on %3)";
+inline constexpr QStringView TEXT_HOLDER_PROGRAM_UNKNOWN = u"another program";
+inline constexpr QStringView TEXT_HOLDER_HOST_UNKNOWN = u"an unknown host";
+// %1: the lock file.
+inline constexpr QStringView TEXT_HOLDER_UNKNOWN = u"another program (see %1)";
+inline constexpr QStringView TEXT_LOCK_NOT_MADE = u"cannot create the lock file %1";
+inline constexpr QStringView TEXT_LOCK_NOT_PERMITTED =
+    u"cannot create the lock file %1: Permission denied";
+inline constexpr QStringView TEXT_CHANGED_ON_DISK =
+    u"changed on disk since it was read; nothing written";
+inline constexpr QStringView TEXT_BACKUP_REQUIRED =
+    u"the backup failed, so nothing was written (--no-backup writes without one)";
+
 // wording about the entry at index (counted from 0): %1 its position, %2 (where the wording has
 // one) the reason. Every refusal that names an entry, in either language, says so through here.
 inline QString entry_wording(QStringView wording, size_t index) {

@@ -191,6 +191,16 @@ TEST(DocumentSession, AnUnsaveableDocumentIsRefusedBeforeItsBackup) {
     EXPECT_TRUE(backups().isEmpty());
 }
 
+TEST(DocumentSession, ASaveWithoutAPathSaysSo) {
+    DocumentSession s;
+    try {
+        s.save();
+        ADD_FAILURE() << "saved";
+    } catch (const IoError& e) {
+        EXPECT_STREQ(e.what(), "no file to save to");
+    }
+}
+
 TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
     const QString path = write_table(2);
     const std::string before = read_bytes(path);
