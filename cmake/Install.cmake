@@ -2,8 +2,6 @@
 # man page and license under share/; on Windows Qt's runtime beside the executables.
 include(GNUInstallDirs)
 set(MDE_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
-set(MDE_ICONS ${MDE_PACKAGING}/icons)
-set(MDE_ICON_SIZES 48 64 128 256)
 
 # On Windows everything stands in one folder: the programs, the DLLs they load, their plugins.
 if(WIN32)

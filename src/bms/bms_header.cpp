@@ -41,19 +41,22 @@ const Keyword KEYWORDS[] = {
 
 QString file_name_for_message(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// A failure wording of bms_texts.h, for the chart at path.
+QString chart_failure(QStringView wording, const QString& path, const QString& what) {
+    return wording.arg(file_name_for_message(path), what);
+}
+
 bool open_chart(QFile& file, const QString& bms_path, BmsReadResult& result) {
     // Unbuffered: every byte asked for is a byte read, so a header in the first chunk costs
     // one chunk and not the device's larger read-ahead.
     const QString refused = open_regular_file(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (refused.isEmpty()) return true;
-    result.error =
-        QStringLiteral("cannot open %1: %2").arg(file_name_for_message(bms_path), refused);
+    result.error = chart_failure(BMS_CANNOT_OPEN, bms_path, refused);
     return false;
 }
 
 void read_failed(const QFile& file, const QString& bms_path, BmsReadResult& result) {
-    result.error = QStringLiteral("cannot read %1: %2")
-                       .arg(file_name_for_message(bms_path), file.errorString());
+    result.error = chart_failure(BMS_CANNOT_READ, bms_path, file.errorString());
 }
 
 bool wants_more(const BmsReadResult& result) {
@@ -83,9 +86,8 @@ void read_utf8(QFile& file, const QString& bms_path, BmsReadResult& result) {
     LineFacts facts;
     while (wants_more(result) && lines.next(line, &facts)) {
         if (!facts.utf8.valid()) {
-            result.error = QStringLiteral("%1: line %2 is not valid UTF-8")
-                               .arg(file_name_for_message(bms_path))
-                               .arg(result.lines_read + 1);
+            result.error =
+                chart_failure(BMS_LINE_NOT_UTF8, bms_path, QString::number(result.lines_read + 1));
             return;
         }
         std::string_view kept = without_cut_character(line);
@@ -152,10 +154,9 @@ BmsReadResult read_bms_header(const QString& bms_path, BmsEncoding encoding) {
         else
             read_shift_jis(file, bms_path, result);
     } catch (const std::exception& e) {
-        result.error = QStringLiteral("cannot read %1: %2")
-                           .arg(file_name_for_message(bms_path), QString::fromUtf8(e.what()));
+        result.error = chart_failure(BMS_CANNOT_READ, bms_path, QString::fromUtf8(e.what()));
     } catch (...) {
-        result.error = QStringLiteral("cannot read %1").arg(file_name_for_message(bms_path));
+        result.error = BMS_CANNOT_READ_UNTOLD.arg(file_name_for_message(bms_path));
     }
     return result;
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "bms/bms_texts.h"
+
 namespace mde {
 
 // Lines read at most; a header value further down is not seen.
@@ -17,8 +19,6 @@ inline constexpr int BMS_MAX_LINES = 500;
 inline constexpr size_t BMS_MAX_LINE_BYTES = 64 * 1024;
 // Bytes asked of the file per read: the usual header sits in the first one.
 inline constexpr qint64 BMS_READ_CHUNK = 4096;
-// Logged, followed by the reason naming the chart.
-inline const QString BMS_PARSE_FAILED = QStringLiteral("[WARN] BMS parse failed: ");
 
 // Each value is absent or a non-empty text without surrounding white space.
 struct BmsHeader {

@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tool_support.h"
+#include "cli/tool_texts.h"
 #include "database/document.h"
 #include "database/document_session.h"
 #include "database/json_value.h"
@@ -127,9 +128,9 @@ int cmd_add(const QStringList& args) {
         }
         if (!errors.isEmpty()) {
             for (const QString& error : errors) log(BMS_PARSE_FAILED + error);
-            throw Refusal("nothing added: " + std::to_string(errors.size()) +
-                          (errors.size() == 1 ? " chart or folder" : " charts or folders") +
-                          " could not be read");
+            throw Refusal((errors.size() == 1 ? TOOL_NOTHING_ADDED_ONE : TOOL_NOTHING_ADDED_MANY)
+                              .arg(QString::number(errors.size()))
+                              .toStdString());
         }
         // The songs are listed once they are in the file (or would be, for a dry run).
         if (!parser.isSet(dry_run) && added > 0) save_as_editor(doc, parser.isSet(no_backup));

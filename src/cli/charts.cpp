@@ -10,6 +10,7 @@
 
 #include "bms/chart_names.h"
 #include "cli/tool_support.h"
+#include "cli/tool_texts.h"
 #include "database/json_reader.h"
 #include "database/json_value.h"
 #include "text/text.h"
@@ -27,7 +28,7 @@ bool is_chart_name(const QString& name) { return is_bms_name(name) || is_bmson_n
 void walk(const QString& dir, QStringList& charts, QStringList& errors) {
     const QFileInfo info(dir);
     if (!info.isReadable() || !info.isExecutable()) {
-        errors << QStringLiteral("cannot list the folder %1").arg(QDir::toNativeSeparators(dir));
+        errors << TOOL_FOLDER_UNLISTED.arg(QDir::toNativeSeparators(dir));
         return;
     }
     const QFileInfoList children = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
@@ -46,8 +47,8 @@ std::optional<QString> info_text(const Object& info, const char* key, const QStr
     const Value* v = info.find(key);
     if (!v || v->is_null()) return std::nullopt;
     if (!v->is_string())
-        throw Refusal(QDir::toNativeSeparators(path).toStdString() + ": info." + key +
-                      " is not a text");
+        throw Refusal(TOOL_BMSON_NOT_TEXT.arg(QDir::toNativeSeparators(path), QLatin1String(key))
+                          .toStdString());
     const QString text =
         trimmed(QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())));
     if (text.isEmpty()) return std::nullopt;
@@ -59,15 +60,14 @@ BmsReadResult read_bmson(const QString& path) {
     result.encoding = BmsEncoding::Utf8;
     try {
         if (const qint64 size = QFileInfo(path).size(); size > BMSON_MAX_BYTES)
-            throw Refusal(QDir::toNativeSeparators(path).toStdString() + ": " +
-                          std::to_string(size) + " bytes, more than the " +
-                          std::to_string(BMSON_MAX_BYTES >> 20) +
-                          " MiB a bmson chart is read up to");
+            throw Refusal(TOOL_BMSON_TOO_LARGE
+                              .arg(QDir::toNativeSeparators(path), QString::number(size),
+                                   QString::number(BMSON_MAX_BYTES >> 20))
+                              .toStdString());
         const Value top = read_json_value(path);
         const Value* info = top.is_object() ? top.as_object().find("info") : nullptr;
         if (!info || !info->is_object())
-            throw Refusal(QDir::toNativeSeparators(path).toStdString() +
-                          ": a bmson chart needs an info object");
+            throw Refusal(TOOL_BMSON_NO_INFO.arg(QDir::toNativeSeparators(path)).toStdString());
         const Object& members = info->as_object();
         result.header.title = info_text(members, "title", path);
         result.header.genre = info_text(members, "genre", path);
@@ -129,9 +129,7 @@ std::optional<int> parse_command_with_encoding(QCommandLineParser& parser, const
     parser.addOption(option);
     if (const auto stop = parse_command(parser, args, syntax)) return stop;
     const std::optional<BmsEncoding> named = encoding_named(parser.value(option));
-    if (!named)
-        return usage_error(QStringLiteral("unknown encoding '%1'").arg(parser.value(option)),
-                           syntax);
+    if (!named) return usage_error(TOOL_UNKNOWN_ENCODING.arg(parser.value(option)), syntax);
     encoding = *named;
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/tool_support.h"
+#include "cli/tool_texts.h"
 
 namespace mde::cli {
 namespace {
@@ -50,11 +51,10 @@ std::optional<int> parse_command(QCommandLineParser& parser, const QStringList& 
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (!parser.parse(QStringList{QStringLiteral("music-data")} + args)) {
         const QStringList unknown = parser.unknownOptionNames();
-        return usage_error(
-            unknown.isEmpty()
-                ? parser.errorText()
-                : QStringLiteral("unknown option '%1'").arg(spelled(unknown.front(), args)),
-            syntax);
+        return usage_error(unknown.isEmpty()
+                               ? parser.errorText()
+                               : TOOL_UNKNOWN_OPTION.arg(spelled(unknown.front(), args)),
+                           syntax);
     }
     if (parser.isSet(help)) {
         write_text(QLatin1String("usage: music-data ") + syntax.synopsis + QLatin1String("\n\n") +

@@ -8,6 +8,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tool_support.h"
+#include "cli/tool_texts.h"
 #include "database/document.h"
 #include "database/document_session.h"
 #include "database/errors.h"
@@ -36,7 +37,7 @@ int cmd_format(const QStringList& args) {
     if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
     const QString path = parser.positionalArguments().front();
     if (parser.isSet(no_backup) && !parser.isSet(in_place))
-        return usage_error(QStringLiteral("--no-backup goes with --in-place"), SYNTAX);
+        return usage_error(TOOL_NO_BACKUP_ALONE.toString(), SYNTAX);
     return run_on_file(path, [&] {
         DocumentSession doc;
         if (parser.isSet(in_place)) {

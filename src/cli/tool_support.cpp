@@ -8,7 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "cli/tool_texts.h"
 #include "database/song_id.h"
+#include "database/song_texts.h"
 #include "log/log.h"
 #include "text/text.h"
 
@@ -54,7 +56,7 @@ int fail(const QString& path, std::string_view reason) {
     return EXIT_FAILED;
 }
 
-std::string position(size_t index) { return "entry " + std::to_string(index + 1); }
+std::string position(size_t index) { return entry_wording(TOOL_ENTRY, index).toStdString(); }
 
 void open_table(DocumentSession& session, const QString& path,
                 const DuplicateKeyHandler& on_duplicate_key,
@@ -71,8 +73,7 @@ void open_table_to_write(DocumentSession& session, const QString& path) {
 void check_serializable(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object()))
-            throw Refusal(position(i) + " lacks the key '" + std::string(*key) +
-                          "', so the editor cannot save this file");
+            throw Refusal(fill_utf8(TOOL_ENTRY_LACKS_KEY, position(i), *key));
     }
 }
 

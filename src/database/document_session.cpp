@@ -10,22 +10,25 @@
 #include "database/backup.h"
 #include "database/document.h"
 #include "database/song_id.h"
+#include "database/song_texts.h"
 #include "text/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
 
 const EntryRefusalTexts TOOL_REFUSAL_TEXTS = {
-    QStringLiteral("entry "),
-    QStringLiteral(" is not an object"),
-    QStringLiteral(": "),
-    QStringLiteral(": "),
+    TEXT_ENTRY_NOT_OBJECT.toString(),
+    TEXT_ENTRY_BAD_SONG_ID.toString(),
+    TEXT_ENTRY_BAD_SONG_ID.toString(),
 };
 
 namespace {
 
+// A refusal naming the file.
+QString in_file(const QString& path, const QString& text) { return TEXT_IN_FILE.arg(path, text); }
+
 [[noreturn]] void refuse(const QString& path, const QString& text) {
-    throw FormatError(QString(path + QStringLiteral(": ") + text).toStdString());
+    throw FormatError(in_file(path, text).toStdString());
 }
 
 // The whole document is checked before it replaces the open one: every later use expects
@@ -34,22 +37,21 @@ void refuse_unusable_entries(const QString& path, const std::vector<Value>& entr
                              const EntryRefusalTexts& texts) {
     const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
     if (!bad) return;
-    const QString position = texts.before_position + QString::number(bad->position + 1);
-    if (bad->not_object) refuse(path, position + texts.not_object);
+    if (bad->not_object) refuse(path, entry_wording(texts.not_object, bad->position));
     const QString& what = bad->out_of_range ? texts.song_id_out_of_range : texts.bad_song_id;
-    refuse(path, position + what + text_from_utf8(bad->reason));
+    refuse(path, entry_wording(what, bad->position, text_from_utf8(bad->reason)));
 }
 
-// "PROGRAM (process PID on HOST)", or what is known of the holder.
+// "PROGRAM (process PID on HOST)", or what is known of the holder. Filled in at once: a
+// program or host name holding %2 stays as it is.
 QString holder_of(QLockFile& lock, const QString& path) {
     qint64 pid = 0;
     QString host, program;
     if (!lock.getLockInfo(&pid, &host, &program))
-        return QStringLiteral("another program (see %1)").arg(lock_path_for(path));
-    return QStringLiteral("%1 (process %2 on %3)")
-        .arg(program.isEmpty() ? QStringLiteral("another program") : program)
-        .arg(pid)
-        .arg(host.isEmpty() ? QStringLiteral("an unknown host") : host);
+        return TEXT_HOLDER_UNKNOWN.arg(lock_path_for(path));
+    return TEXT_HOLDER.arg(program.isEmpty() ? TEXT_HOLDER_PROGRAM_UNKNOWN.toString() : program,
+                           QString::number(pid),
+                           host.isEmpty() ? TEXT_HOLDER_HOST_UNKNOWN.toString() : host);
 }
 
 }  // namespace
@@ -102,21 +104,16 @@ void DocumentSession::hold_lock(const QString& path, int wait_ms) {
         // A lock file that cannot be made mostly means a folder that takes no new file: that
         // check names the folder and the system's reason, which QLockFile does not give.
         if (lock->error() != QLockFile::LockFailedError) check_replaceable(path);
-        const QString name = path + QStringLiteral(": ");
         switch (lock->error()) {
             case QLockFile::LockFailedError:
-                throw LockError(QString(name + QStringLiteral("locked by ") +
-                                        holder_of(*lock, path) +
-                                        QStringLiteral("; nothing written"))
-                                    .toStdString());
+                throw LockError(
+                    in_file(path, TEXT_LOCKED_BY.arg(holder_of(*lock, path))).toStdString());
             case QLockFile::PermissionError:
-                throw LockError(QString(name + QStringLiteral("cannot create the lock file ") +
-                                        lock_path_for(path) + QStringLiteral(": Permission denied"))
-                                    .toStdString());
+                throw LockError(
+                    in_file(path, TEXT_LOCK_NOT_PERMITTED.arg(lock_path_for(path))).toStdString());
             default:
-                throw LockError(QString(name + QStringLiteral("cannot create the lock file ") +
-                                        lock_path_for(path))
-                                    .toStdString());
+                throw LockError(
+                    in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path_for(path))).toStdString());
         }
     }
     lock_ = std::move(lock);
@@ -129,7 +126,7 @@ void DocumentSession::release_lock() {
 }
 
 void DocumentSession::save(const SaveOptions& options) {
-    if (path_.isEmpty()) throw IoError("no file to save to");
+    if (path_.isEmpty()) throw IoError(TEXT_NO_FILE.toString().toStdString());
     const bool locked_here = !lock_ || locked_path_ != path_;
     if (locked_here) hold_lock(path_, options.lock_wait_ms);
     struct Unlock {
@@ -141,24 +138,19 @@ void DocumentSession::save(const SaveOptions& options) {
     } unlock{*this, locked_here};
 
     if (options.refuse_if_changed && changed_on_disk())
-        throw ChangedOnDiskError(
-            QString(path_ + QStringLiteral(": changed on disk since it was read; nothing written"))
-                .toStdString());
+        throw ChangedOnDiskError(in_file(path_, TEXT_CHANGED_ON_DISK.toString()).toStdString());
     // Refused here, before its backup: a save sure to fail would leave one more copy each try,
     // and a FIFO or a device would hold the backup's read without end.
     const QFileInfo target(path_);
     if (target.exists() && !target.isDir() && !target.isFile())
-        throw IoError(QString(path_ + QStringLiteral(": ") + NOT_A_REGULAR_FILE).toStdString());
+        throw IoError(in_file(path_, NOT_A_REGULAR_FILE).toStdString());
     check_replaceable(path_);
     throw_if_unsaveable(entries_);
     bool backed_up = false;
     if (!options.no_backup && QFileInfo::exists(path_)) {
         backed_up = !backup_json(path_).isEmpty();
         if (!backed_up && options.backup_required)
-            throw BackupFailedError(
-                QString(path_ + QStringLiteral(": the backup failed, so nothing was written "
-                                               "(--no-backup writes without one)"))
-                    .toStdString());
+            throw BackupFailedError(in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
     }
     write_json(path_, data_ver_, entries_, backed_up);
     stamp_ = verify_json_file(path_);

@@ -40,17 +40,17 @@ inline constexpr int LOCK_WAIT_MS = 2000;
 // The lock beside a table: path + ".lock".
 QString lock_path_for(const QString& path);
 
-// How the refusal of an unusable entry reads, for the window or the tool:
-// path + ": " + before_position + position (from 1) + the text of the fault (+ the reason of a
-// song_id that fails). One rule, two languages.
+// How the refusal of an unusable entry reads, for the window or the tool: wordings with %1 the
+// entry's position (from 1) and %2 why its song_id fails, after the path and ": ". One rule, two
+// languages.
 struct EntryRefusalTexts {
-    QString before_position;
     QString not_object;
     QString bad_song_id;
     QString song_id_out_of_range;
 };
 
-// The tool's wording: "entry 2 is not an object", "entry 2: song_id "12a" is not an integer".
+// The tool's wording (song_texts.h): "entry 2 is not an object", "entry 2: song_id "12a" is not
+// an integer".
 extern const EntryRefusalTexts TOOL_REFUSAL_TEXTS;
 
 struct SaveOptions {

@@ -3,7 +3,6 @@
 #include "database/json_reader.h"
 
 #include <QFile>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,16 +42,13 @@ std::string describe(ReadFault fault, const std::string& handler_error,
         const unsigned char c = static_cast<unsigned char>(*at_offset);
         if (c < 0x20 &&
             (fault == ReadFault::EscapeInvalid || fault == ReadFault::MissQuotationMark)) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "control character U+%04X inside a string", c);
-            return buf;
+            return control_character_refusal(c);
         }
     } else if (fault != ReadFault::DocumentEmpty && fault != ReadFault::Handler &&
                fault != ReadFault::LoneSurrogateInString &&
                fault != ReadFault::LoneSurrogateInKey) {
         // Whatever the reader expected next, a text that stops there was cut short.
-        return std::string("the ") + (is_file ? "file" : "text") +
-               " ends before the JSON text is complete";
+        return cut_short_refusal(is_file ? ReadInput::File : ReadInput::Text);
     }
     return fault_reason(fault);
 }
@@ -63,8 +59,7 @@ void open_refusing_bom(QFile& file, const std::string& name) {
     char head[3];
     const qint64 got = file.peek(head, 3);
     if (got == 3 && std::string_view(head, 3) == UTF8_BOM)
-        throw ParseError(name +
-                         ": the file begins with a byte-order mark (BOM), which is not allowed");
+        throw ParseError(name + ": " + bom_refusal(ReadInput::File));
 }
 
 [[noreturn]] void throw_fault_at(const QString& path, const std::string& reason, size_t offset) {
@@ -133,8 +128,7 @@ ParseOutcome run_strict(ReadBuffer& in, Handler& handler, bool is_file) {
 }
 
 Value strict_parse_into(std::string_view text, Arena& arena) {
-    if (text.starts_with(UTF8_BOM))
-        throw ParseError("the text begins with a byte-order mark (BOM), which is not allowed");
+    if (text.starts_with(UTF8_BOM)) throw ParseError(bom_refusal(ReadInput::Text));
     MemorySource source(text);
     ReadBuffer in(source);
     Builder builder(arena);

@@ -12,6 +12,7 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/key_table.h"
+#include "database/song_texts.h"
 #include "text/text.h"
 
 namespace mde {
@@ -228,9 +229,9 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
 void throw_if_unsaveable(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].is_object())
-            throw FormatError("song entry " + std::to_string(i + 1) + " is not an object");
+            throw FormatError(entry_wording(TEXT_SAVE_ENTRY_NOT_OBJECT, i).toStdString());
         if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object()))
-            throw FormatError("'" + std::string(*key) + "'");
+            throw FormatError(fill_utf8(TEXT_SAVE_MISSING_KEY, *key));
     }
 }
 

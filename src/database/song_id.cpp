@@ -8,6 +8,7 @@
 #include "database/errors.h"
 #include "database/json_value.h"
 #include "database/json_writer.h"
+#include "database/song_texts.h"
 #include "text/text.h"
 
 namespace mde {
@@ -64,12 +65,10 @@ TextInt parse_text(QStringView raw, std::int64_t& out) {
     return TextInt::Ok;
 }
 
-constexpr const char* NOT_INTEGER = " is not an integer";
-constexpr const char* OUT_OF_RANGE = " is out of range";
-
-[[noreturn]] void fail(const Value& v, const char* why) {
-    if (why == OUT_OF_RANGE) throw OutOfRangeError(value_in_message(v) + why);
-    throw ConversionError(value_in_message(v) + why);
+[[noreturn]] void fail(const Value& v, QStringView why) {
+    const std::string message = fill_utf8(why, value_in_message(v));
+    if (why == TEXT_OUT_OF_RANGE) throw OutOfRangeError(message);
+    throw ConversionError(message);
 }
 
 }  // namespace
@@ -93,14 +92,14 @@ std::int64_t to_int(const Value& value) {
             return value.as_bool() ? 1 : 0;
         case Value::Type::Integer:
             if (value.is_int64()) return value.as_int64();
-            fail(value, OUT_OF_RANGE);
+            fail(value, TEXT_OUT_OF_RANGE);
         case Value::Type::Double: {
             const double d = value.as_double();
-            if (!std::isfinite(d)) fail(value, NOT_INTEGER);
+            if (!std::isfinite(d)) fail(value, TEXT_NOT_INTEGER);
             const double t = std::trunc(d);
             // 2^63 is exact as a double; every double in [-2^63, 2^63) converts exactly.
             constexpr double two63 = 9223372036854775808.0;
-            if (t < -two63 || t >= two63) fail(value, OUT_OF_RANGE);
+            if (t < -two63 || t >= two63) fail(value, TEXT_OUT_OF_RANGE);
             return std::int64_t(t);
         }
         case Value::Type::String: {
@@ -109,29 +108,29 @@ std::int64_t to_int(const Value& value) {
                 case TextInt::Ok:
                     return n;
                 case TextInt::OutOfRange:
-                    fail(value, OUT_OF_RANGE);
+                    fail(value, TEXT_OUT_OF_RANGE);
                 case TextInt::NotInteger:
-                    fail(value, NOT_INTEGER);
+                    fail(value, TEXT_NOT_INTEGER);
             }
-            fail(value, NOT_INTEGER);
+            fail(value, TEXT_NOT_INTEGER);
         }
         default:
-            fail(value, NOT_INTEGER);
+            fail(value, TEXT_NOT_INTEGER);
     }
 }
 
 std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
     if (!entry.is_object())
-        throw ConversionError("the entry is " + value_in_message(entry) + ", not an object");
+        throw ConversionError(fill_utf8(TEXT_VALUE_NOT_OBJECT, value_in_message(entry)));
     static const Key song_id("song_id");
     const Value* id = entry.as_object().find(song_id);
     if (!id) return missing_value;
     try {
         return to_int(*id);
     } catch (const OutOfRangeError& e) {
-        throw OutOfRangeError(std::string("song_id ") + e.what());
+        throw OutOfRangeError(fill_utf8(TEXT_SONG_ID_FAILS, std::string_view(e.what())));
     } catch (const ConversionError& e) {
-        throw ConversionError(std::string("song_id ") + e.what());
+        throw ConversionError(fill_utf8(TEXT_SONG_ID_FAILS, std::string_view(e.what())));
     }
 }
 
@@ -154,7 +153,7 @@ std::int64_t suggest_next_id(const std::vector<Value>& entries) {
     std::int64_t largest = std::numeric_limits<std::int64_t>::min();
     for (const Value& e : entries) largest = std::max(largest, entry_song_id(e, 0));
     if (largest == std::numeric_limits<std::int64_t>::max())
-        throw ConversionError("song_id " + std::to_string(largest) + " leaves no next song number");
+        throw ConversionError(fill_utf8(TEXT_NO_NEXT_SONG_ID, std::to_string(largest)));
     return largest + 1;
 }
 

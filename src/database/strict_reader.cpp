@@ -1,9 +1,43 @@
-// The strict reader's buffer and the wording of its faults.
+// The strict reader's buffer and the reader's failure wordings.
 #include "database/detail/strict_reader.h"
 
+#include <QString>
+#include <QStringView>
 #include <algorithm>
 
+#include "database/json_reader.h"
+
 namespace mde {
+namespace {
+
+// The templates of the wordings below; %1 is what was read, the limit or the character.
+constexpr QStringView BOM_REFUSAL = u"%1 begins with a byte-order mark (BOM), which is not allowed";
+constexpr QStringView CUT_SHORT_REFUSAL = u"%1 ends before the JSON text is complete";
+constexpr QStringView NESTING_REFUSAL = u"nesting deeper than %1 levels";
+constexpr QStringView CONTROL_CHARACTER_REFUSAL = u"control character U+%1 inside a string";
+
+QString input_name(ReadInput input) {
+    return input == ReadInput::File ? QStringLiteral("the file") : QStringLiteral("the text");
+}
+
+}  // namespace
+
+std::string bom_refusal(ReadInput input) {
+    return BOM_REFUSAL.arg(input_name(input)).toStdString();
+}
+
+std::string cut_short_refusal(ReadInput input) {
+    return CUT_SHORT_REFUSAL.arg(input_name(input)).toStdString();
+}
+
+std::string nesting_refusal() {
+    return NESTING_REFUSAL.arg(QString::number(MAX_JSON_DEPTH)).toStdString();
+}
+
+std::string control_character_refusal(unsigned char c) {
+    const QString code = QString::number(c, 16).toUpper().rightJustified(4, u'0');
+    return CONTROL_CHARACTER_REFUSAL.arg(code).toStdString();
+}
 
 const char* fault_reason(ReadFault fault) {
     switch (fault) {

@@ -377,7 +377,7 @@ void App::update_next_id_label() {
     // A table whose largest number is the largest integer has no next one; the label says so
     // instead of failing a Load or Delete that has already changed the document.
     try {
-        next_id_label->setText(NEXT_ID_PREFIX + QString::number(suggest_next_id(entries())));
+        next_id_label->setText(NEXT_ID_LABEL.arg(QString::number(suggest_next_id(entries()))));
     } catch (const ConversionError&) {
         next_id_label->setText(NEXT_ID_NONE);
     }

@@ -20,7 +20,7 @@ namespace {
 QString reason_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // The window's wording of the session's refusal of unusable entries.
-const EntryRefusalTexts WINDOW_REFUSAL_TEXTS = {QString(), MSG_ENTRY_NOT_OBJECT, MSG_ENTRY_BAD_ID,
+const EntryRefusalTexts WINDOW_REFUSAL_TEXTS = {MSG_ENTRY_NOT_OBJECT, MSG_ENTRY_BAD_ID,
                                                 MSG_ENTRY_ID_OUT_OF_RANGE};
 
 }  // namespace

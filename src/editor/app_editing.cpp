@@ -65,8 +65,7 @@ void App::cmd_save_one() {
                                      : entry_song_id(song_table_.at(*target), -1);
     const SaveOneResult saved = song_table_.save_one(target, record);
     if (saved.kind == SaveOneResult::NumberTaken) {
-        dialogs_.error(this, TITLE_ERROR,
-                       MSG_EXISTS_PREFIX + QString::number(song_id) + MSG_EXISTS_SUFFIX);
+        dialogs_.error(this, TITLE_ERROR, MSG_EXISTS.arg(QString::number(song_id)));
         return;
     }
     // An added entry is the form's entry from now on.
@@ -94,9 +93,8 @@ void App::cmd_delete() {
     const std::optional<size_t> pos = selected_entry();
     if (!pos) return;
     const Value& entry = song_table_.at(*pos);
-    const QString question = DELETE_QUESTION_START + member_text(entry, "song_id") +
-                             DELETE_QUESTION_MID + member_text(entry, "title") +
-                             DELETE_QUESTION_END;
+    const QString question =
+        DELETE_QUESTION.arg(member_text(entry, "song_id"), member_text(entry, "title"));
     if (!dialogs_.ask_yes_no(this, TITLE_CONFIRM, question)) return;
     form_.set_current(song_table_.erase(*pos, form_.current()));
     refresh_list();

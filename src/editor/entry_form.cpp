@@ -99,9 +99,9 @@ std::int64_t EntryForm::read_number(size_t index) const {
     // An empty field stands for the default a new entry has.
     if (text.isEmpty()) return default_value(spec.key).as_int64();
     const std::optional<std::int64_t> n = parse_int_text(text);
-    if (!n) throw Error(QString(key_text(spec.key) + MSG_NOT_INTEGER).toStdString());
+    if (!n) throw Error(MSG_NOT_INTEGER.arg(key_text(spec.key)).toStdString());
     if (*n < spec.min || *n > spec.max)
-        throw Error(QString(key_text(spec.key) + MSG_LEVEL_RANGE).toStdString());
+        throw Error(MSG_LEVEL_RANGE.arg(key_text(spec.key)).toStdString());
     return *n;
 }
 

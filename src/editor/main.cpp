@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     // Wayland compositors find the taskbar icon through the desktop entry of this id.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(mde::APP_ID));
     QIcon icon;
-    for (const int size : {48, 64, 128, 256})
+    for (const int size : mde::ICON_SIZES)
         icon.addFile(QStringLiteral(":/icons/music-data-editor-%1.png").arg(size),
                      QSize(size, size));
     QApplication::setWindowIcon(icon);

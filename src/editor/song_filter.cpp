@@ -9,6 +9,8 @@
 #include "database/json_value.h"
 #include "database/json_writer.h"
 #include "database/song_id.h"
+#include "database/song_texts.h"
+#include "editor/window_texts.h"
 #include "text/text.h"
 
 namespace mde {
@@ -88,8 +90,7 @@ void SongFilter::drop_orders() {
 const Object& SongFilter::object_at(size_t pos) const {
     const Value& entry = entries_[pos];
     if (!entry.is_object())
-        throw FormatError("entry " + std::to_string(pos + 1) +
-                          " of the song table is not an object");
+        throw FormatError(entry_wording(ERR_LIST_ENTRY_NOT_OBJECT, pos).toStdString());
     return entry.as_object();
 }
 

@@ -22,8 +22,9 @@ inline const QString BTN_DELETE = QStringLiteral("曲データの削除");
 inline const QString BTN_SORT_ID = QStringLiteral("song_idで並び替え");
 inline const QString BTN_SAVE_JSON = QStringLiteral("JSONを保存");
 inline const QString BTN_OPEN_LOG = QStringLiteral("ログを開く");
-inline const QString NEXT_ID_PREFIX = QStringLiteral("次の空き song_id: ");
-inline const QString NEXT_ID_NONE = QStringLiteral("次の空き song_id: -");
+// %1: the next free song number, "-" when there is none.
+inline const QString NEXT_ID_LABEL = QStringLiteral("次の空き song_id: %1");
+inline const QString NEXT_ID_NONE = NEXT_ID_LABEL.arg(QStringLiteral("-"));
 inline const QString SONG_LIST_NAME = QStringLiteral("曲一覧");
 
 // Dialogs.
@@ -47,22 +48,25 @@ inline const QString MSG_SAVE_FAILED = QStringLiteral("保存に失敗しまし�
 inline const QString MSG_SORT_FAILED = QStringLiteral("並び替えに失敗しました。");
 inline const QString MSG_REQUIRED =
     QStringLiteral("必須項目（title/artist/genre/bga_filename）は空にできません。");
-// "song_id " + number + MSG_EXISTS_SUFFIX
-inline const QString MSG_EXISTS_PREFIX = QStringLiteral("song_id ");
-inline const QString MSG_EXISTS_SUFFIX = QStringLiteral(" は既に存在します。");
-// key + one of these
-inline const QString MSG_NOT_INTEGER = QStringLiteral(" は整数で入力してください");
-inline const QString MSG_LEVEL_RANGE = QStringLiteral(" は 0〜99 で入力してください");
+// %1: the song number taken.
+inline const QString MSG_EXISTS = QStringLiteral("song_id %1 は既に存在します。");
+// %1: the field's key.
+inline const QString MSG_NOT_INTEGER = QStringLiteral("%1 は整数で入力してください");
+inline const QString MSG_LEVEL_RANGE = QStringLiteral("%1 は 0〜99 で入力してください");
 // Save's question when another program changed the file since it was loaded or last saved.
 inline const QString MSG_CHANGED_ON_DISK =
     QStringLiteral("ファイルは他のプログラムによって変更されています。上書きしますか？");
-// Load's check of the whole document before it replaces the open one: position (1-based) + text.
+// Load's check of the whole document before it replaces the open one: %1 the entry's position
+// (from 1), %2 why its song_id fails.
 inline const QString MSG_ENTRY_NOT_OBJECT =
-    QStringLiteral(" 番目の曲データがオブジェクトではありません");
+    QStringLiteral("%1 番目の曲データがオブジェクトではありません");
 inline const QString MSG_ENTRY_BAD_ID =
-    QStringLiteral(" 番目の曲の song_id が整数ではありません: ");
+    QStringLiteral("%1 番目の曲の song_id が整数ではありません: %2");
 inline const QString MSG_ENTRY_ID_OUT_OF_RANGE =
-    QStringLiteral(" 番目の曲の song_id が64ビット整数の範囲外です: ");
+    QStringLiteral("%1 番目の曲の song_id が64ビット整数の範囲外です: %2");
+// The list's refusal of an entry it cannot show, in the core's language: %1 its position.
+inline const QString ERR_LIST_ENTRY_NOT_OBJECT =
+    QStringLiteral("entry %1 of the song table is not an object");
 
 // Status line.
 inline const QString STATUS_READY = QStringLiteral("準備完了");
@@ -92,9 +96,8 @@ inline const QString LOG_AUTOSAVE_FAILED = QStringLiteral("[WARN] 自動一時�
 inline const QString LOG_TRACKING_FAILED = QStringLiteral("[WARN] autosave callback error: ");
 inline const QString TRACE_ON_SELECT = QStringLiteral("on_select 呼ばれた");
 
-// "songID（" + stored song_id + DELETE_QUESTION_MID + title + DELETE_QUESTION_END
-inline const QString DELETE_QUESTION_START = QStringLiteral("songID（");
-inline const QString DELETE_QUESTION_MID = QStringLiteral("）のデータを削除しますか？\n『");
-inline const QString DELETE_QUESTION_END = QStringLiteral("』");
+// Delete's question: %1 the stored song_id, %2 the title, as the list shows them.
+inline const QString DELETE_QUESTION =
+    QStringLiteral("songID（%1）のデータを削除しますか？\n『%2』");
 
 }  // namespace mde

@@ -63,4 +63,11 @@ std::string cut_for_message(std::string_view utf8);
 // goes through here: unlike QString::fromUtf8 it keeps a leading U+FEFF as a character.
 QString text_from_utf8(std::string_view utf8);
 
+// A message of the core's, as UTF-8: wording (a QString::arg template, %1, %2, ...) filled in at
+// once with texts held as UTF-8, so a text that looks like a placeholder stays as it is.
+template <typename... Utf8>
+std::string fill_utf8(QStringView wording, const Utf8&... texts) {
+    return wording.arg(text_from_utf8(texts)...).toStdString();
+}
+
 }  // namespace mde

@@ -204,6 +204,29 @@ TEST_F(BmsHeaderTest, MissingFileLogsOneWarningAndGivesNothing) {
     EXPECT_EQ(*r.error, want.mid(BMS_PARSE_FAILED.size()));
 }
 
+// A chart's name is put into the wording as it is, even where it looks like a placeholder.
+TEST_F(BmsHeaderTest, FailuresNameTheChartAsItIsNamed) {
+    const struct {
+        const char* name;
+        QString file;
+        const char* bytes;  // none: the file is missing
+        QString error;
+    } cases[] = {
+        {"not UTF-8", QStringLiteral("a%1.bms"), "#TITLE \xFF\n",
+         QStringLiteral("a%1.bms: line 1 is not valid UTF-8")},
+        {"not UTF-8, second line", QStringLiteral("b%2 %1.bms"), "#TITLE t\n\xFF",
+         QStringLiteral("b%2 %1.bms: line 2 is not valid UTF-8")},
+        {"missing", QStringLiteral("c%1.bms"), nullptr,
+         QStringLiteral("cannot open c%1.bms: ") + test::missing_file_reason()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes) test::write_bytes(c.file, c.bytes);
+        const BmsReadResult r = read_bms_header(c.file, BmsEncoding::Utf8);
+        EXPECT_EQ(r.error.value_or(QString()), c.error);
+    }
+}
+
 TEST_F(BmsHeaderTest, DirectoryIsAFailureNamingIt) {
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("charts.bms")));
     const BmsReadResult r = read_bms_header(QStringLiteral("charts.bms"));

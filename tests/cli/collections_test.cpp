@@ -298,6 +298,42 @@ TEST(Add, DuplicatesOnRequestAndNothingWrittenOnAnUnreadableChart) {
     EXPECT_TRUE(backups().isEmpty());
 }
 
+// The tool's refusals as its table words them, a placeholder-like argument kept as it is.
+TEST(Usage, RefusalsInTheToolsWords) {
+    const QString db =
+        place(QStringLiteral("cli/canonical.json"), QStringLiteral("music_data.json"));
+    const std::string before = read_bytes(db);
+    const struct {
+        const char* name;
+        QStringList args;
+        int status;
+        std::vector<std::string> err;  // lines standard error holds
+    } cases[] = {
+        {"unknown option",
+         {QStringLiteral("check"), QStringLiteral("--bogus"), db},
+         2,
+         {"music-data: unknown option '--bogus'\nusage: music-data check "}},
+        {"unknown option like a placeholder",
+         {QStringLiteral("format"), QStringLiteral("--%1"), db},
+         2,
+         {"music-data: unknown option '--%1'\nusage: music-data format "}},
+        {"two charts unread",
+         {QStringLiteral("add"), db, QStringLiteral("gone%1.bms"), QStringLiteral("gone2.bms")},
+         1,
+         {"[WARN] BMS parse failed: cannot open gone%1.bms: ",
+          "[WARN] BMS parse failed: cannot open gone2.bms: ",
+          "music-data: music_data.json: nothing added: 2 charts or folders could not be read\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = run_tool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        for (const std::string& line : c.err)
+            EXPECT_NE(r.err.find(platform_lines(line)), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read_bytes(db), before);
+}
+
 TEST(Usage, HelpPerCommandAndVersion) {
     for (const char* command : {"format", "check", "next-id", "bms", "add"}) {
         SCOPED_TRACE(command);

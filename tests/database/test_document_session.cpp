@@ -92,6 +92,11 @@ TEST(DocumentSession, RefusedOpenKeepsTheSession) {
         {R"({"data_ver": 1, "data": [{"song_id": 1}, 5]})", "bad.json: entry 2 is not an object"},
         {R"({"data_ver": 1, "data": [{"song_id": "12a"}]})",
          "bad.json: entry 1: song_id \"12a\" is not an integer"},
+        {R"({"data_ver": 1, "data": [{}, {"song_id": 99999999999999999999}]})",
+         "bad.json: entry 2: song_id 99999999999999999999 is out of range"},
+        // a stored text that looks like a placeholder is quoted as it is
+        {R"({"data_ver": 1, "data": [{"song_id": "%2 %1"}]})",
+         "bad.json: entry 1: song_id \"%2 %1\" is not an integer"},
     };
     DocumentSession s;
     s.open(good, TOOL_REFUSAL_TEXTS);
@@ -184,6 +189,16 @@ TEST(DocumentSession, AnUnsaveableDocumentIsRefusedBeforeItsBackup) {
     EXPECT_THROW(s.save(), FormatError);
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST(DocumentSession, ASaveWithoutAPathSaysSo) {
+    DocumentSession s;
+    try {
+        s.save();
+        ADD_FAILURE() << "saved";
+    } catch (const IoError& e) {
+        EXPECT_STREQ(e.what(), "no file to save to");
+    }
 }
 
 TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {

@@ -131,6 +131,7 @@ TEST(ToInt, FailsWithAMessageShowingTheValue) {
         {Value("1.5"), "\"1.5\" is not an integer"},
         {Value("99999999999999999999"), "\"99999999999999999999\" is out of range"},
         {Value("a\tb\"c"), "\"a\\tb\\\"c\" is not an integer"},
+        {Value("%1"), "\"%1\" is not an integer"},
         // U+FEFF is a letter like any other, also at the start of the text
         {Value("\xEF\xBB\xBF+1611"), "\"\xEF\xBB\xBF+1611\" is not an integer"},
         {Value("\xEF\xBB\xBF"), "\"\xEF\xBB\xBF\" is not an integer"},

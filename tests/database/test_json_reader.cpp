@@ -105,6 +105,7 @@ TEST(JsonReader, RefusalsSayWhatAndWhere) {
         {"[\"\\ud800\"]", "invalid surrogate pair in a \\u escape at line 1, column 3"},
         {"{\n  \"a\": \"x\ty\"\n}",
          "control character U+0009 inside a string at line 2, column 10"},
+        {"[\"\x1F\"]", "control character U+001F inside a string at line 1, column 3"},
         {std::string("[1]\0[2]", 7), "NUL byte in the text at line 1, column 4"},
         {"{\"a\" 1}", "missing a colon after a member name at line 1, column 6"},
         {"[1,]", "invalid value at line 1, column 4"},
@@ -319,6 +320,14 @@ TEST(JsonReader, NumbersBeyondTheDoubleRangeAndIntegersOfAnyLength) {
     test::write_bytes(QStringLiteral("again.json"), written);
     EXPECT_EQ(read_json(QStringLiteral("again.json")).data_ver, v);
     EXPECT_EQ(read_json(QStringLiteral("again.json")).entries, doc.entries);
+}
+
+TEST(ReadJson, AFileWithAByteOrderMarkIsRefusedNamingIt) {
+    test::write_bytes(QStringLiteral("bom.json"), "\xEF\xBB\xBF{\"data_ver\": 1, \"data\": []}");
+    const std::string want =
+        "parse: bom.json: the file begins with a byte-order mark (BOM), which is not allowed";
+    EXPECT_EQ(outcome_of([] { (void)read_json(QStringLiteral("bom.json")); }), want);
+    EXPECT_EQ(outcome_of([] { verify_json_file(QStringLiteral("bom.json")); }), want);
 }
 
 TEST(ReadJson, AFileCutShortSaysSo) {

@@ -61,6 +61,29 @@ TEST(SongFilter, SearchMatchesLowerCasedIdTitleArtist) {
         EXPECT_EQ(run(entries, c.search), c.expected) << c.search.toStdString();
 }
 
+// The list's refusal names the entry it cannot show by its position.
+TEST(SongFilter, AnEntryThatIsNotAnObjectIsNamed) {
+    const std::vector<Value> entries = {song(1000, "a", "x"), Value(Array{}), Value("x")};
+    SongFilter filter(entries);
+    const struct {
+        size_t pos;
+        const char* message;
+    } cases[] = {
+        {1, "entry 2 of the song table is not an object"},
+        {2, "entry 3 of the song table is not an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pos);
+        try {
+            (void)filter.title(c.pos);
+            ADD_FAILURE() << "no refusal";
+        } catch (const FormatError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_EQ(filter.title(0), u"a"_s);
+}
+
 TEST(SongFilter, SortsAreStableInBothDirections) {
     // Positions 0..5; equal numbers, titles and artists keep the stored order.
     const std::vector<Value> entries = {

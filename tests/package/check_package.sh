@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the Debian package as a user gets it: built by CPack, unpacked with dpkg-deb -x.
 #     check_package.sh build   BUILD_DIR PACKAGE_DIR CPACK
-#     check_package.sh STEP    PACKAGE_DIR VERSION APP_ID DATA_DIR
+#     check_package.sh STEP    PACKAGE_DIR VERSION APP_ID DATA_DIR ICON_SIZES
 # STEP: contents, tool, editor, validate.
 set -euo pipefail
 step=$1
@@ -18,7 +18,7 @@ if [[ $step == build ]]; then
   exit 0
 fi
 
-out=$2 version=$3 app_id=$4 data=$5
+out=$2 version=$3 app_id=$4 data=$5 icon_sizes=$6
 debs=("$out"/*.deb)
 deb=${debs[0]}
 [[ -f $deb ]] || fail "no .deb in $out"
@@ -36,7 +36,8 @@ contents)
            share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml; do
     [[ -f $usr/$f ]] || fail "missing /usr/$f"
   done
-  for size in 48 64 128 256; do
+  [[ -n $icon_sizes ]] || fail "no icon sizes given"
+  for size in $icon_sizes; do
     png=$usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
     [[ -f $png ]] || fail "missing $png"
     # The PNG header holds width and height as big-endian 32-bit numbers at bytes 16 and 20.

@@ -256,8 +256,7 @@ Outcome build_value(ByteStream& stream, Arena& arena,
 // Reads text into arena; throws ParseError naming line and column. Strict: only the reading
 // with the library's UTF-8 check.
 Value parse_into(std::string_view text, Arena& arena, bool strict = false) {
-    if (text.starts_with(UTF8_BOM))
-        throw ParseError("the text begins with a byte-order mark (BOM), which is not allowed");
+    if (text.starts_with(UTF8_BOM)) throw ParseError(bom_refusal(ReadInput::Text));
     const auto byte_at = [&](size_t at) -> std::optional<char> {
         if (at < text.size()) return text[at];
         return std::nullopt;

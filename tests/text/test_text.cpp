@@ -75,5 +75,25 @@ TEST(TextFromUtf8, KeepsEveryCharacterALeadingByteOrderMarkIncluded) {
     }
 }
 
+// Each text goes in as it is, once: a leading U+FEFF stays, a placeholder in a text stays.
+TEST(FillUtf8, FillsEachPlaceholderWithItsTextAsItIs) {
+    const struct {
+        const char16_t* wording;
+        std::string first, second, expected;
+    } cases[] = {
+        {u"%1: %2", "a.json", "bad", "a.json: bad"},
+        {u"%1: %2", "%2", "%1", "%2: %1"},
+        {u"%2 before %1", "one", "two", "two before one"},
+        {u"entry %1 is %2", "1", "\xEF\xBB\xBFx", "entry 1 is \xEF\xBB\xBFx"},
+        {u"%1 is %2", "\xEF\xBB\xBF", "\xE6\x9B\xB2", "\xEF\xBB\xBF is \xE6\x9B\xB2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(fill_utf8(QStringView(c.wording), c.first, c.second), c.expected);
+    }
+    EXPECT_EQ(fill_utf8(u"song_id %1", std::string_view("\"%1\" is not an integer")),
+              "song_id \"%1\" is not an integer");
+}
+
 }  // namespace
 }  // namespace mde

@@ -240,7 +240,7 @@ private:
 
     bool enter() {
         if (stack_.size() >= size_t(MAX_JSON_DEPTH)) {
-            error_ = "nesting deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+            error_ = nesting_refusal();
             return false;
         }
         return true;
@@ -389,7 +389,7 @@ private:
     }
     bool enter() {
         if (depth_ >= MAX_JSON_DEPTH) {
-            error_ = "nesting deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+            error_ = nesting_refusal();
             return false;
         }
         return true;

@@ -56,8 +56,22 @@ enum class ReadFault : std::uint8_t {
     Syntax,
 };
 
+// The reader's failure wordings, each once, in strict_reader.cpp: the faults' own and those
+// the readers and their handlers build around them. None says where; the caller adds the place.
+
 // The user's wording of a fault (without its place).
 const char* fault_reason(ReadFault fault);
+
+// What a refusal says was read.
+enum class ReadInput : std::uint8_t { File, Text };
+// "the file begins with a byte-order mark (BOM), which is not allowed"
+std::string bom_refusal(ReadInput input);
+// "the text ends before the JSON text is complete"
+std::string cut_short_refusal(ReadInput input);
+// "nesting deeper than 1000 levels" (MAX_JSON_DEPTH)
+std::string nesting_refusal();
+// "control character U+001F inside a string"
+std::string control_character_refusal(unsigned char c);
 
 // Where the bytes come from: a file or a block of memory, read in pieces.
 class ByteSource {

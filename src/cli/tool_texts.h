@@ -1,0 +1,34 @@
+// The tool's own failure wordings, each once (the core's come with its errors): %1, %2, ... are
+// filled in by QString::arg; a chart or folder is named with the platform's separators.
+#pragma once
+
+#include <QStringView>
+
+namespace mde::cli {
+
+// An entry of the table, by its position counted from 1.
+inline constexpr QStringView TOOL_ENTRY = u"entry %1";
+// %1: the entry (TOOL_ENTRY), %2: the key.
+inline constexpr QStringView TOOL_ENTRY_LACKS_KEY =
+    u"%1 lacks the key '%2', so the editor cannot save this file";
+
+// Reading charts: %1 the folder or chart.
+inline constexpr QStringView TOOL_FOLDER_UNLISTED = u"cannot list the folder %1";
+inline constexpr QStringView TOOL_BMSON_NO_INFO = u"%1: a bmson chart needs an info object";
+// %2: the member of info.
+inline constexpr QStringView TOOL_BMSON_NOT_TEXT = u"%1: info.%2 is not a text";
+// %2: the chart's size in bytes, %3 the limit in MiB.
+inline constexpr QStringView TOOL_BMSON_TOO_LARGE =
+    u"%1: %2 bytes, more than the %3 MiB a bmson chart is read up to";
+// add's refusal when a chart or folder failed: %1 how many.
+inline constexpr QStringView TOOL_NOTHING_ADDED_ONE =
+    u"nothing added: %1 chart or folder could not be read";
+inline constexpr QStringView TOOL_NOTHING_ADDED_MANY =
+    u"nothing added: %1 charts or folders could not be read";
+
+// Wrong usage: %1 as the user wrote it.
+inline constexpr QStringView TOOL_UNKNOWN_OPTION = u"unknown option '%1'";
+inline constexpr QStringView TOOL_UNKNOWN_ENCODING = u"unknown encoding '%1'";
+inline constexpr QStringView TOOL_NO_BACKUP_ALONE = u"--no-backup goes with --in-place";
+
+}  // namespace mde::cli
