@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "database/json_value.h"
+#include "json/json_value.h"
 
 namespace mde {
 

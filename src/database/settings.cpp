@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "log/log.h"
 #include "text/regular_file.h"
 #include "text/text.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "database/errors.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "text/text.h"
 
 namespace mde {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "database/errors.h"
-#include "database/json_value.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 namespace mde {
 

@@ -21,8 +21,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "database/errors.h"
-#include "database/json_value.h"
 #include "database/key_table.h"
 #include "database/settings.h"
 #include "database/song_id.h"
@@ -35,6 +33,8 @@
 #include "editor/song_list_view.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "text/text.h"
 

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "database/json_reader.h"
-#include "database/json_value.h"
 #include "database/settings.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "text/text.h"

@@ -17,10 +17,10 @@
 
 #include "database/backup.h"
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/key_table.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "log/log.h"
 #include "support/file_faults.h"
 #include "support/file_size_limit.h"

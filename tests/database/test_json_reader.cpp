@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "support/files.h"
 #include "support/outcomes.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/key_table.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 
 namespace mde {
 namespace {

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/key_table.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "text/text.h"
 
 namespace mde {

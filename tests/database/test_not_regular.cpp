@@ -8,10 +8,10 @@
 #include <string>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
 #include "database/settings.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 #include "support/fifo.h"
 #include "support/files.h"
 #include "support/log_capture.h"

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QUrl>
 
-#include "database/json_value.h"
 #include "editor/bms_drop.h"
 #include "editor/form_field.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 

@@ -12,7 +12,7 @@
 
 #include "database/backup.h"
 #include "database/document.h"
-#include "database/json_value.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
 #include "support/file_faults.h"

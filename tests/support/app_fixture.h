@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "database/json_value.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "json/json_value.h"
 #include "support/songs.h"
 
 QT_BEGIN_NAMESPACE

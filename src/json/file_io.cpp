@@ -2,12 +2,11 @@
 #include <QSaveFile>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/file_identity.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
-#include "database/write_all.h"
-#include "log/log.h"
+#include "json/errors.h"
+#include "json/file_identity.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
+#include "json/write_all.h"
 #include "text/text.h"
 
 namespace mde {

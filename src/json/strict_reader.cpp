@@ -1,5 +1,5 @@
 // The strict reader's buffer and the wording of its faults.
-#include "database/detail/strict_reader.h"
+#include "json/detail/strict_reader.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Key interning and the non-trivial members of the ordered JSON value model.
-#include "database/json_value.h"
+#include "json/json_value.h"
 
 #include <charconv>
 #include <cmath>

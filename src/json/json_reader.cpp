@@ -1,6 +1,6 @@
 // Reading JSON into the ordered value model with our own strict reader: texts and files alike,
 // the documents built from them, and the verification read.
-#include "database/json_reader.h"
+#include "json/json_reader.h"
 
 #include <QFile>
 #include <cstdio>
@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "database/detail/read_handlers.h"
-#include "database/detail/strict_reader.h"
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/file_stamp.h"
-#include "database/json_value.h"
+#include "json/detail/read_handlers.h"
+#include "json/detail/strict_reader.h"
+#include "json/errors.h"
+#include "json/file_stamp.h"
+#include "json/json_value.h"
 #include "text/regular_file.h"
 
 namespace mde {

@@ -18,10 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "database/arena.h"
-#include "database/detail/strict_reader.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
+#include "json/arena.h"
+#include "json/detail/strict_reader.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 #include "text/text.h"
 #include "text/utf8.h"
 

@@ -1,5 +1,5 @@
 // The canonical writer: the one layout every saved database and settings file has.
-#include "database/json_writer.h"
+#include "json/json_writer.h"
 
 #include <array>
 #include <charconv>
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_value.h"
 #include "database/key_table.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 #include "text/text.h"
 
 namespace mde {

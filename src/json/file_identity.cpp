@@ -1,5 +1,5 @@
 // What a rewritten file keeps of the one it replaces, and the checks before a save writes.
-#include "database/file_identity.h"
+#include "json/file_identity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/write_all.h"
+#include "json/errors.h"
+#include "json/write_all.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
