@@ -67,12 +67,6 @@ void write_document(const Value& data_ver, const std::vector<Value>& entries,
 // the bytes it read.
 FileStamp verify_json_file(const QString& path);
 
-// Throws IoError when a save to path is sure to fail before anything is written, so that no
-// backup is made for it: the file exists and may not be written ("FILE: Existing file is not
-// writable: REASON"), or its folder takes no new file ("cannot create a file in FOLDER:
-// REASON"). A missing folder or a directory in the file's place is left to the write to name.
-void check_replaceable(const QString& path);
-
 // Writes the document canonically with the platform's line ending, replacing the file as a
 // whole (a failure leaves the previous file as it was). The new file keeps the old one's
 // owner and group (as far as permitted), extended attributes and ACLs, and permission bits; a

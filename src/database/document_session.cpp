@@ -10,6 +10,7 @@
 #include "database/backup.h"
 #include "database/document.h"
 #include "database/song_id.h"
+#include "json/file_identity.h"
 #include "text/regular_file.h"
 #include "text/text.h"
 

@@ -25,6 +25,9 @@ inline constexpr int MAX_JSON_DEPTH = 1000;
 // The result owns all of its storage.
 Value parse_json(std::string_view text);
 
+// Parses as parse_json does, the value's storage laid out in arena (which must outlive it).
+Value parse_json_into(std::string_view text, Arena& arena);
+
 // Told of every key an object names twice: the path of that object from the top (member names
 // and array positions counted from 0, as in a JSON Pointer) and the key. Reading builds the
 // same value whether or not anyone listens.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "database/detail/shape_validator.h"
 #include "database/document.h"
 #include "json/detail/read_handlers.h"
 #include "json/errors.h"
