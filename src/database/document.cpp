@@ -23,22 +23,13 @@
 namespace mde {
 namespace {
 
-// The forty known keys, interned once, so matching an entry's keys is pointer comparison.
-const std::array<Key, KEY_ORDER.size()>& known_keys() {
-    static const auto keys = [] {
-        std::array<Key, KEY_ORDER.size()> k;
-        for (size_t i = 0; i < KEY_ORDER.size(); ++i) k[i] = Key(KEY_ORDER[i]);
-        return k;
-    }();
-    return keys;
-}
-
-// `"key": ` of each known key by id (they need no escapes): most keys a save writes.
-const std::array<std::string, KEY_ORDER.size() + 1>& quoted_known_keys() {
+// `"key": ` of each known key by canonical position (they need no escapes): most keys a save
+// writes.
+const std::array<std::string, KEY_ORDER.size()>& quoted_known_keys() {
     static const auto quoted = [] {
-        std::array<std::string, KEY_ORDER.size() + 1> q;
+        std::array<std::string, KEY_ORDER.size()> q;
         for (size_t i = 0; i < KEY_ORDER.size(); ++i)
-            q[known_key_id(i)] = '"' + std::string(KEY_ORDER[i]) + "\": ";
+            q[i] = '"' + std::string(KEY_ORDER[i]) + "\": ";
         return q;
     }();
     return quoted;
@@ -46,22 +37,23 @@ const std::array<std::string, KEY_ORDER.size() + 1>& quoted_known_keys() {
 
 // One entry: the known keys in canonical order, then the others in the entry's own order.
 void write_entry(Writer& w, const Object& entry, size_t depth) {
-    const auto& known = known_keys();
+    const KnownKeyIds& known = known_key_ids();
+    const auto& quoted = quoted_known_keys();
     w.object_begin();
     bool first = true;
-    const auto& quoted = quoted_known_keys();
     if (in_canonical_order(entry)) {
-        for (const auto& [k, v] : entry) {
-            if (is_known_key_id(k.id()))
-                w.quoted_member_line(quoted[k.id()], v, depth + 1, first);
-            else
-                w.member_line(k.view(), v, depth + 1, first);
-        }
+        // The first forty members are the known keys in order; an object names a key once, so
+        // the others are the rest.
+        for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+            w.quoted_member_line(quoted[i], entry[i].value(), depth + 1, first);
+        for (size_t i = KEY_ORDER.size(); i < entry.size(); ++i)
+            w.member_line(entry[i].key().view(), entry[i].value(), depth + 1, first);
     } else {
-        for (const Key& k : known)
-            w.quoted_member_line(quoted[k.id()], *entry.find(k), depth + 1, first);
+        for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+            w.quoted_member_line(quoted[i], *entry.find(Key::from_id(known.id(i))), depth + 1,
+                                 first);
         for (const auto& [k, v] : entry)
-            if (!is_known_key_id(k.id())) w.member_line(k.view(), v, depth + 1, first);
+            if (!known.is_known(k.id())) w.member_line(k.view(), v, depth + 1, first);
     }
     w.object_end(depth);
 }
@@ -79,8 +71,9 @@ void throw_if_unsaveable(const std::vector<Value>& entries) {
 
 std::optional<std::string_view> missing_known_key(const Object& entry) {
     if (in_canonical_order(entry)) return std::nullopt;
-    for (const Key& k : known_keys())
-        if (!entry.contains(k)) return k.view();
+    const KnownKeyIds& known = known_key_ids();
+    for (size_t i = 0; i < KEY_ORDER.size(); ++i)
+        if (!entry.contains(Key::from_id(known.id(i)))) return KEY_ORDER[i];
     return std::nullopt;
 }
 

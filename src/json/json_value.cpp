@@ -8,8 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "database/key_table.h"
-
 namespace mde {
 
 namespace {
@@ -38,7 +36,6 @@ KeyPool& key_pool() {
     static KeyPool* pool = [] {
         auto* p = new KeyPool;
         p->add("");
-        for (std::string_view key : KEY_ORDER) p->add(key);
         return p;
     }();
     return *pool;

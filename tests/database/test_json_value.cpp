@@ -72,6 +72,8 @@ TEST(Keys, KnownKeysHaveTheirCanonicalIds) {
     for (size_t i = 0; i < KEY_ORDER.size(); ++i) {
         EXPECT_EQ(Key(KEY_ORDER[i]).id(), known_key_id(i));
         EXPECT_TRUE(is_known_key_id(known_key_id(i)));
+        // Where nothing was interned before the song part's start, as in this program.
+        EXPECT_EQ(known_key_id(i), i + 1) << KEY_ORDER[i];
     }
     EXPECT_EQ(Key().str(), "");
     EXPECT_FALSE(is_known_key_id(Key("not a song key").id()));

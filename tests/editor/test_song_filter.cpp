@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "database/song_id.h"
 #include "editor/song_filter.h"
 #include "editor/song_table.h"
 #include "json/errors.h"
