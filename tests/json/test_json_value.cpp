@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "database/key_table.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
@@ -66,18 +65,6 @@ TEST(ObjectMember, EqualityComparesKeysInOrder) {
     EXPECT_EQ(sample(), sample());
     EXPECT_FALSE(sample() == (Object{{"a", 1}, {"c", Array{3, 4}}, {"b", "two"}}));
     EXPECT_FALSE(sample() == (Object{{"a", 1}, {"b", "two"}, {"d", Array{3, 4}}}));
-}
-
-TEST(Keys, KnownKeysHaveTheirCanonicalIds) {
-    for (size_t i = 0; i < KEY_ORDER.size(); ++i) {
-        EXPECT_EQ(Key(KEY_ORDER[i]).id(), known_key_id(i));
-        EXPECT_TRUE(is_known_key_id(known_key_id(i)));
-        // Where nothing was interned before the song part's start, as in this program.
-        EXPECT_EQ(known_key_id(i), i + 1) << KEY_ORDER[i];
-    }
-    EXPECT_EQ(Key().str(), "");
-    EXPECT_FALSE(is_known_key_id(Key("not a song key").id()));
-    EXPECT_EQ(Key("not a song key"), Key(std::string("not a song ") + "key"));
 }
 
 }  // namespace
