@@ -3,9 +3,9 @@
 
 #include <QLineEdit>
 
-#include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/settings.h"
 #include "editor/song_filter.h"
 #include "editor/window_bench.h"
 

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/settings.h"
 #include "editor/window_bench.h"
 #include "editor/window_texts.h"
 

@@ -5,9 +5,9 @@
 
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/settings.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
 #include "json/json_value.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "database/document.h"
-#include "database/settings.h"
+#include "editor/settings.h"
 #include "json/json_value.h"
 #include "log/log.h"
 #include "support/app_fixture.h"

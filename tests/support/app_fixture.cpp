@@ -10,7 +10,7 @@
 
 #include "database/document.h"
 #include "database/key_table.h"
-#include "database/settings.h"
+#include "editor/settings.h"
 #include "editor/song_list_model.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"

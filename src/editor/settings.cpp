@@ -1,5 +1,5 @@
 // The settings file that remembers the last database; its failures are logged, never raised.
-#include "database/settings.h"
+#include "editor/settings.h"
 
 #include <QFile>
 #include <QFileInfo>
