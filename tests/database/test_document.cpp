@@ -16,23 +16,15 @@
 #include "json/json_value.h"
 #include "json/json_writer.h"
 #include "support/files.h"
+#include "support/json_suite.h"
 #include "support/outcomes.h"
 
 namespace mde {
 namespace {
 
 using test::outcome_of;
-using test::read_bytes;
-using test::test_data;
-
-QStringList suite_files(const QString& prefix) {
-    QDir dir(test_data(QStringLiteral("JSONTestSuite/test_parsing")));
-    return dir.entryList({prefix + QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-}
-
-std::string suite_text(const QString& name) {
-    return read_bytes(test_data(QStringLiteral("JSONTestSuite/test_parsing/") + name));
-}
+using test::suite_files;
+using test::suite_text;
 
 Object full_entry(std::int64_t song_id) {
     Object e = DEFAULT_ENTRY;

@@ -1,10 +1,8 @@
 // The reader: conformance suite, the extensions it accepts, and every refusal worded clearly.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QStringList>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,23 +11,13 @@
 #include "json/json_value.h"
 #include "json/json_writer.h"
 #include "support/files.h"
-#include "support/outcomes.h"
+#include "support/json_suite.h"
 
 namespace mde {
 namespace {
 
-using test::outcome_of;
-using test::read_bytes;
-using test::test_data;
-
-QStringList suite_files(const QString& prefix) {
-    QDir dir(test_data(QStringLiteral("JSONTestSuite/test_parsing")));
-    return dir.entryList({prefix + QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-}
-
-std::string suite_text(const QString& name) {
-    return read_bytes(test_data(QStringLiteral("JSONTestSuite/test_parsing/") + name));
-}
+using test::suite_files;
+using test::suite_text;
 
 // The NaN and Infinity literals are part of the format this program reads.
 const QStringList ACCEPTED_EXTENSIONS = {QStringLiteral("n_number_NaN.json"),

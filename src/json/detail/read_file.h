@@ -17,8 +17,6 @@
 namespace mde {
 namespace {
 
-using namespace read_detail;
-
 // Hashes what it hands on when a stamp is wanted, so the stamp of a read costs no second pass
 // over the file; reads that keep no stamp (the tool's checks) skip the hash.
 class FileSource : public ByteSource {
@@ -45,7 +43,8 @@ ParseOutcome run_strict(ReadBuffer& in, Handler& handler, bool is_file) {
     ParseOutcome out;
     if (result.fault != ReadFault::None) {
         out.offset = result.offset;
-        out.reason = describe(result.fault, handler.error(), in.byte_at(result.offset), is_file);
+        out.reason = read_detail::describe(result.fault, handler.error(), in.byte_at(result.offset),
+                                           is_file);
     }
     return out;
 }
@@ -57,7 +56,7 @@ template <typename Run>
 FileStamp read_file_strictly(const QString& path, Run run, bool stamped) {
     QFile file(path);
     const std::string name = path.toStdString();
-    open_refusing_bom(file, name);
+    read_detail::open_refusing_bom(file, name);
     FileStamp stamp;
     if (stamped) {
         stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
@@ -67,7 +66,7 @@ FileStamp read_file_strictly(const QString& path, Run run, bool stamped) {
     ReadBuffer in(source);
     const ParseOutcome out = run(in);
     if (in.failed()) throw IoError(name + ": " + file.errorString().toStdString());
-    if (!out.reason.empty()) throw_fault_at(path, out.reason, out.offset);
+    if (!out.reason.empty()) read_detail::throw_fault_at(path, out.reason, out.offset);
     if (const ContentHash* hash = source.hash()) {
         stamp.size = hash->size();
         stamp.hash = hash->value();
