@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "reference/reference_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "database/errors.h"
-#include "database/json_value.h"
 #include "database/song_id.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "database/document.h"
-#include "database/json_value.h"
 #include "database/key_table.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "text/text.h"
 

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <chrono>
 
-#include "database/settings.h"
+#include "editor/settings.h"
 #include "editor/window_bench.h"
 
 namespace {

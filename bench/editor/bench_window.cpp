@@ -12,9 +12,9 @@
 #include <QLabel>
 #include <QListView>
 
-#include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/settings.h"
 #include "editor/window_bench.h"
 #include "editor/window_texts.h"
 #include "support/app_access.h"

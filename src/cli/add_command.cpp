@@ -16,9 +16,9 @@
 #include "cli/tool_texts.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/json_value.h"
 #include "database/merges.h"
 #include "database/song_id.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "text/text.h"
 

@@ -11,8 +11,8 @@
 #include "bms/chart_names.h"
 #include "cli/tool_support.h"
 #include "cli/tool_texts.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 #include "text/text.h"
 
 namespace mde::cli {

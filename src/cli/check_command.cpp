@@ -16,11 +16,11 @@
 #include "cli/tool_support.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/key_table.h"
 #include "database/song_id.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "text/text.h"
 
 namespace mde::cli {

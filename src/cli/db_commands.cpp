@@ -11,8 +11,8 @@
 #include "cli/tool_texts.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/errors.h"
 #include "database/song_id.h"
+#include "json/errors.h"
 #include "log/log.h"
 #include "text/text.h"
 

@@ -13,9 +13,9 @@
 #include "cli/commands.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 
 namespace mde::cli {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <optional>
 
-#include "database/errors.h"
-#include "database/file_identity.h"
-#include "database/write_all.h"
+#include "json/errors.h"
+#include "json/file_identity.h"
+#include "json/write_all.h"
 #include "log/log.h"
 
 #ifdef Q_OS_UNIX

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "database/arena.h"
-#include "database/errors.h"
-#include "database/file_stamp.h"
-#include "database/json_value.h"
+#include "json/arena.h"
+#include "json/errors.h"
+#include "json/file_stamp.h"
+#include "json/json_value.h"
 
 namespace mde {
 
@@ -66,12 +66,6 @@ void write_document(const Value& data_ver, const std::vector<Value>& entries,
 // document's shape, without building the document; throws like read_json. Returns the stamp of
 // the bytes it read.
 FileStamp verify_json_file(const QString& path);
-
-// Throws IoError when a save to path is sure to fail before anything is written, so that no
-// backup is made for it: the file exists and may not be written ("FILE: Existing file is not
-// writable: REASON"), or its folder takes no new file ("cannot create a file in FOLDER:
-// REASON"). A missing folder or a directory in the file's place is left to the write to name.
-void check_replaceable(const QString& path);
 
 // Writes the document canonically with the platform's line ending, replacing the file as a
 // whole (a failure leaves the previous file as it was). The new file keeps the old one's

@@ -11,6 +11,7 @@
 #include "database/document.h"
 #include "database/song_id.h"
 #include "database/song_texts.h"
+#include "json/file_identity.h"
 #include "text/regular_file.h"
 #include "text/text.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "database/arena.h"
-#include "database/errors.h"
-#include "database/file_stamp.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
+#include "json/arena.h"
+#include "json/errors.h"
+#include "json/file_stamp.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 
 class QLockFile;
 

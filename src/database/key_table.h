@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
-#include "database/json_value.h"
+#include "json/json_value.h"
 
 namespace mde {
 
@@ -120,16 +121,40 @@ inline constexpr auto LEVEL_KEYS = key_detail::key_names<key_detail::level_key>(
 // The five keys whose default is text; every other form field is numeric.
 inline constexpr auto TEXT_KEYS = key_detail::key_names<key_detail::text_key>();
 
-// Known keys are interned first, in canonical order: KEY_ORDER[i] has the id i + 1.
-constexpr std::uint32_t known_key_id(size_t i) { return std::uint32_t(i + 1); }
-constexpr bool is_known_key_id(std::uint32_t id) { return id >= 1 && id <= KEY_ORDER.size(); }
+// The ids the forty known keys have in this process. The value model numbers keys in the order
+// they are first interned; the song part interns its forty itself, in canonical order, when the
+// default entry is built at start, so they normally have the ids 1-40. Whatever was interned
+// before (a settings file, a test) may have taken those, so their ids are looked up here, never
+// assumed.
+class KnownKeyIds {
+public:
+    KnownKeyIds();  // interns the forty keys
+    std::uint32_t id(size_t position) const { return ids_[position]; }
+    bool is_known(std::uint32_t id) const { return id < positions_.size() && positions_[id] != 0; }
+
+private:
+    std::array<std::uint32_t, KEY_TABLE.size()> ids_{};
+    // Canonical position + 1 by id, up to the largest known id; 0 for the other keys.
+    std::vector<std::uint8_t> positions_;
+    static_assert(KEY_TABLE.size() < 255, "a position + 1 fits a byte");
+};
+
+inline const KnownKeyIds& known_key_ids() {
+    static const KnownKeyIds ids;
+    return ids;
+}
+
+// The id of KEY_ORDER[i].
+inline std::uint32_t known_key_id(size_t i) { return known_key_ids().id(i); }
+inline bool is_known_key_id(std::uint32_t id) { return known_key_ids().is_known(id); }
 
 // True when the entry's members begin with the forty known keys in canonical order (as the
 // editor saves them): a save then writes it in the order it has, in one pass.
 inline bool in_canonical_order(const Object& entry) {
     if (entry.size() < KEY_ORDER.size()) return false;
+    const KnownKeyIds& known = known_key_ids();
     for (size_t i = 0; i < KEY_ORDER.size(); ++i)
-        if (entry[i].key_id() != known_key_id(i)) return false;
+        if (entry[i].key_id() != known.id(i)) return false;
     return true;
 }
 

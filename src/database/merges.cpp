@@ -1,8 +1,8 @@
 // The two merges that turn a collected form record into a stored entry.
 #include "database/merges.h"
 
-#include "database/json_value.h"
 #include "database/key_table.h"
+#include "json/json_value.h"
 
 namespace mde {
 

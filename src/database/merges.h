@@ -1,7 +1,7 @@
 // The two merges that turn a collected form record into a stored entry.
 #pragma once
 
-#include "database/json_value.h"
+#include "json/json_value.h"
 
 namespace mde {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "database/errors.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/song_texts.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "text/text.h"
 
 namespace mde {

@@ -7,10 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "database/errors.h"
-#include "database/json_value.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 namespace mde {
+
+// A stored value or a typed text that is not an integer by the song-id rule.
+struct ConversionError : Error {
+    using Error::Error;
+};
+// A number, or a text that spells one, beyond the 64-bit range.
+struct OutOfRangeError : ConversionError {
+    using ConversionError::ConversionError;
+};
 
 // The text rule: surrounding white space dropped, optional sign, Unicode decimal digits with
 // single underscores between them. nullopt when the text does not convert.

@@ -23,20 +23,20 @@
 #include <initializer_list>
 #include <utility>
 
-#include "database/errors.h"
-#include "database/json_value.h"
 #include "database/key_table.h"
-#include "database/settings.h"
 #include "database/song_id.h"
 #include "editor/bms_drop.h"
 #include "editor/dialogs.h"
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
+#include "editor/settings.h"
 #include "editor/song_list_model.h"
 #include "editor/song_list_view.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "text/text.h"
 

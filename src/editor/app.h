@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "database/json_value.h"
 #include "editor/bms_drop.h"
 #include "editor/dialog_folders.h"
 #include "editor/entry_form.h"
@@ -22,6 +21,7 @@
 #include "editor/log_viewer.h"
 #include "editor/song_filter.h"
 #include "editor/song_table.h"
+#include "json/json_value.h"
 
 class QAction;
 class QBoxLayout;

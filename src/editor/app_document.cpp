@@ -5,12 +5,12 @@
 
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/json_value.h"
-#include "database/settings.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/settings.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
+#include "json/json_value.h"
 #include "log/log.h"
 
 namespace mde {

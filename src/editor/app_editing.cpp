@@ -2,7 +2,6 @@
 #include <QListView>
 #include <QTimer>
 
-#include "database/json_value.h"
 #include "database/key_table.h"
 #include "database/merges.h"
 #include "database/song_id.h"
@@ -11,6 +10,7 @@
 #include "editor/form_field.h"
 #include "editor/song_list_model.h"
 #include "editor/window_texts.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "text/text.h"
 

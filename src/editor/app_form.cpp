@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "database/errors.h"
-#include "database/json_value.h"
 #include "database/key_table.h"
 #include "database/song_id.h"
 #include "editor/app.h"
@@ -19,6 +17,8 @@
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/window_texts.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "text/text.h"
 

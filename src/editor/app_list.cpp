@@ -8,13 +8,13 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "database/json_value.h"
 #include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/song_list_model.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
+#include "json/json_value.h"
 #include "log/log.h"
 
 namespace mde {

@@ -4,13 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "database/errors.h"
 #include "database/key_table.h"
 #include "database/song_id.h"
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
 #include "editor/song_table.h"
 #include "editor/window_texts.h"
+#include "json/errors.h"
 #include "log/log.h"
 #include "text/text.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "database/json_value.h"
 #include "editor/form_fields.h"
+#include "json/json_value.h"
 
 namespace mde {
 

@@ -5,12 +5,12 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "database/errors.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/song_id.h"
 #include "database/song_texts.h"
 #include "editor/window_texts.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "text/text.h"
 
 namespace mde {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/json_value.h"
+#include "json/json_value.h"
 
 namespace mde {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "database/arena.h"
 #include "database/document_session.h"
-#include "database/json_value.h"
 #include "editor/song_filter.h"
+#include "json/arena.h"
+#include "json/json_value.h"
 
 namespace mde {
 

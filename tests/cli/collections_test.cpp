@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "database/document.h"
-#include "database/json_value.h"
 #include "database/key_table.h"
+#include "json/json_value.h"
 #include "support/files.h"
 #include "support/tool_run.h"
 

@@ -13,7 +13,7 @@
 
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/json_value.h"
+#include "json/json_value.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/songs.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "support/files.h"
 
 namespace mde {

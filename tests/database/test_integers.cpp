@@ -7,9 +7,9 @@
 #include <limits>
 #include <ostream>
 
-#include "database/errors.h"
-#include "database/json_value.h"
 #include "database/song_id.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 namespace mde {
 namespace {

@@ -1,9 +1,9 @@
 // Merging a collected form record into a new or a stored entry.
 #include <gtest/gtest.h>
 
-#include "database/json_value.h"
 #include "database/key_table.h"
 #include "database/merges.h"
+#include "json/json_value.h"
 
 namespace mde {
 namespace {

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/settings.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 #include "support/fifo.h"
 #include "support/files.h"
-#include "support/log_capture.h"
 #include "text/text.h"
 
 namespace mde {
@@ -63,17 +61,6 @@ TEST(NotRegular, ALinkToADeviceIsRefusedAndALinkToAFileIsFollowed) {
         EXPECT_EQ(refusal_of(r, u"link.json"_s), "accepted") << r.name;
     }
     EXPECT_EQ(read_json(u"link.json"_s).data_ver, Value(std::int64_t(7)));
-}
-
-// At start the settings are read; a FIFO in their place is a warning, not a wait.
-TEST(NotRegular, ASettingsFileThatIsAFifoIsWarnedAboutAndIgnored) {
-    test::LogCapture log;
-    test::Fifo fifo(CONFIG_FILE);
-    ASSERT_TRUE(fifo.made());
-    EXPECT_TRUE(load_config().empty());
-    EXPECT_FALSE(fifo.released()) << "the settings were waited for";
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0], "[WARN] config load failed: config.json: not a regular file");
 }
 #else
 TEST(NotRegular, AFifoIsRefusedByEveryReadingWithoutWaitingForAWriter) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "database/document.h"
-#include "database/json_reader.h"
-#include "database/json_writer.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 #include "reference/reference_reader.h"
 #include "support/files.h"
 #include "support/outcomes.h"

@@ -22,8 +22,8 @@
 
 #include "database/backup.h"
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_value.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "support/child_process.h"
 #include "support/file_faults.h"

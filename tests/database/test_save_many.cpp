@@ -19,7 +19,7 @@
 
 #include "database/backup.h"
 #include "database/document.h"
-#include "database/json_value.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "support/files.h"
 #include "support/song_tables.h"

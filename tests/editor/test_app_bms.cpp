@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QUrl>
 
-#include "database/json_value.h"
 #include "editor/bms_drop.h"
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 

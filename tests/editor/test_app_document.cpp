@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "database/document.h"
-#include "database/json_value.h"
-#include "database/settings.h"
 #include "editor/elided_label.h"
+#include "editor/settings.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
 #include "support/files.h"

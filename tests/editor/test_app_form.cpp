@@ -12,13 +12,13 @@
 #include <stdexcept>
 
 #include "database/document.h"
-#include "database/errors.h"
-#include "database/json_value.h"
 #include "database/key_table.h"
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/form_fields.h"
 #include "editor/song_filter.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 #include "text/text.h"

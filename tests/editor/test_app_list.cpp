@@ -8,12 +8,12 @@
 #include <QTest>
 
 #include "database/document.h"
-#include "database/json_value.h"
 #include "database/song_id.h"
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
 #include "editor/song_list_model.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 

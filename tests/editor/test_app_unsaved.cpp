@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "database/document.h"
-#include "database/json_value.h"
 #include "editor/form_field.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 #include "text/text.h"

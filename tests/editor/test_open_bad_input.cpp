@@ -3,7 +3,7 @@
 #include <QFile>
 #include <random>
 
-#include "database/json_value.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 

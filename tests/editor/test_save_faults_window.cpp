@@ -12,8 +12,8 @@
 
 #include "database/backup.h"
 #include "database/document.h"
-#include "database/json_value.h"
 #include "editor/elided_label.h"
+#include "json/json_value.h"
 #include "log/log.h"
 #include "support/app_fixture.h"
 #include "support/file_faults.h"

@@ -3,10 +3,11 @@
 
 #include <random>
 
-#include "database/errors.h"
-#include "database/json_value.h"
+#include "database/song_id.h"
 #include "editor/song_filter.h"
 #include "editor/song_table.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 
 namespace mde {

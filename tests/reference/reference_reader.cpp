@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "database/detail/read_handlers.h"
+#include "database/detail/shape_validator.h"
 #include "database/document.h"
-#include "database/errors.h"
+#include "json/detail/read_handlers.h"
+#include "json/errors.h"
 #include "reference/byte_stream.h"
 #include "text/utf8.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string_view>
 
-#include "database/json_reader.h"
+#include "json/json_reader.h"
 
 namespace mde::reference {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "database/json_value.h"
 #include "editor/app.h"
 #include "editor/log_viewer.h"
 #include "editor/song_table.h"
+#include "json/json_value.h"
 
 namespace mde::test {
 

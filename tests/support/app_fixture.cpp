@@ -12,13 +12,13 @@
 #include <algorithm>
 
 #include "database/document.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
 #include "database/key_table.h"
-#include "database/settings.h"
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
+#include "editor/settings.h"
 #include "editor/song_list_model.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "support/files.h"
 
 QT_BEGIN_NAMESPACE

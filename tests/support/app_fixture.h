@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "database/json_value.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "json/json_value.h"
 #include "support/app_access.h"
 #include "support/songs.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "database/errors.h"
+#include "json/errors.h"
 
 namespace mde::test {
 

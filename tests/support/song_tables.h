@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "database/json_value.h"
 #include "database/key_table.h"
+#include "json/json_value.h"
 
 namespace mde::test {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "database/json_value.h"
 #include "database/key_table.h"
+#include "json/json_value.h"
 
 namespace mde::test {
 

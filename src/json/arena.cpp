@@ -1,5 +1,5 @@
 // Block allocation for the document arena, with a huge-page hint where the system has one.
-#include "database/arena.h"
+#include "json/arena.h"
 
 #include <cstdint>
 #include <cstdlib>

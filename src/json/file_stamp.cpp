@@ -1,5 +1,5 @@
 // The content hash and the file stamps that tell whether a table changed on disk.
-#include "database/file_stamp.h"
+#include "json/file_stamp.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/settings.h"
+#include "editor/settings.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "support/fifo.h"
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "text/text.h"
@@ -102,6 +103,19 @@ TEST_F(Config, ADirectoryInItsPlaceIsWarnedAboutOnLoadAndSave) {
         << log.messages[1];
     EXPECT_TRUE(QFileInfo(CONFIG_FILE).isDir());
 }
+
+#ifdef Q_OS_UNIX
+// At start the settings are read; a FIFO in their place is a warning, not a wait.
+TEST(NotRegular, ASettingsFileThatIsAFifoIsWarnedAboutAndIgnored) {
+    test::LogCapture log;
+    test::Fifo fifo(CONFIG_FILE);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_TRUE(load_config().empty());
+    EXPECT_FALSE(fifo.released()) << "the settings were waited for";
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "[WARN] config load failed: config.json: not a regular file");
+}
+#endif
 
 }  // namespace
 }  // namespace mde

@@ -1,20 +1,20 @@
-// The canonical writer: the one layout every saved database and settings file has.
-#include "database/json_writer.h"
+// The canonical layout's writer, for the writers of whole values and of documents. Internal:
+// only the writers include it.
+#pragma once
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
-#include "database/document.h"
-#include "database/errors.h"
-#include "database/json_value.h"
-#include "database/key_table.h"
-#include "database/song_texts.h"
+#include "json/json_value.h"
 #include "text/text.h"
 
+// Internal linkage on purpose: each writer's file has its own copy, and the compiler may fold
+// the steps into their callers, as it did when both writers shared one file.
 namespace mde {
 namespace {
 
@@ -181,112 +181,5 @@ private:
     std::string_view eol_;
 };
 
-// The forty known keys, interned once, so matching an entry's keys is pointer comparison.
-const std::array<Key, KEY_ORDER.size()>& known_keys() {
-    static const auto keys = [] {
-        std::array<Key, KEY_ORDER.size()> k;
-        for (size_t i = 0; i < KEY_ORDER.size(); ++i) k[i] = Key(KEY_ORDER[i]);
-        return k;
-    }();
-    return keys;
-}
-
-// `"key": ` of each known key by id (they need no escapes): most keys a save writes.
-const std::array<std::string, KEY_ORDER.size() + 1>& quoted_known_keys() {
-    static const auto quoted = [] {
-        std::array<std::string, KEY_ORDER.size() + 1> q;
-        for (size_t i = 0; i < KEY_ORDER.size(); ++i)
-            q[known_key_id(i)] = '"' + std::string(KEY_ORDER[i]) + "\": ";
-        return q;
-    }();
-    return quoted;
-}
-
-// One entry: the known keys in canonical order, then the others in the entry's own order.
-void write_entry(Writer& w, const Object& entry, size_t depth) {
-    const auto& known = known_keys();
-    w.object_begin();
-    bool first = true;
-    const auto& quoted = quoted_known_keys();
-    if (in_canonical_order(entry)) {
-        for (const auto& [k, v] : entry) {
-            if (is_known_key_id(k.id()))
-                w.quoted_member_line(quoted[k.id()], v, depth + 1, first);
-            else
-                w.member_line(k.view(), v, depth + 1, first);
-        }
-    } else {
-        for (const Key& k : known)
-            w.quoted_member_line(quoted[k.id()], *entry.find(k), depth + 1, first);
-        for (const auto& [k, v] : entry)
-            if (!is_known_key_id(k.id())) w.member_line(k.view(), v, depth + 1, first);
-    }
-    w.object_end(depth);
-}
-
 }  // namespace
-
-void throw_if_unsaveable(const std::vector<Value>& entries) {
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].is_object())
-            throw FormatError(entry_wording(TEXT_SAVE_ENTRY_NOT_OBJECT, i).toStdString());
-        if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object()))
-            throw FormatError(fill_utf8(TEXT_SAVE_MISSING_KEY, *key));
-    }
-}
-
-std::optional<std::string_view> missing_known_key(const Object& entry) {
-    if (in_canonical_order(entry)) return std::nullopt;
-    for (const Key& k : known_keys())
-        if (!entry.contains(k)) return k.view();
-    return std::nullopt;
-}
-
-std::string to_json_text(const Value& value, int indent, std::string_view line_ending) {
-    std::string out;
-    Writer(out, indent, line_ending).value(value, 0);
-    return out;
-}
-
-void write_document(const Value& data_ver, const std::vector<Value>& entries,
-                    std::string_view line_ending, const ChunkSink& sink) {
-    throw_if_unsaveable(entries);
-    // Pieces of about a megabyte: few system calls, and never the whole text in memory.
-    constexpr size_t CHUNK = size_t(1) << 20;
-    std::string out;
-    out.reserve(CHUNK + 64 * 1024);
-    Writer w(out, CANONICAL_INDENT, line_ending);
-    w.object_begin();
-    bool first = true;
-    w.member_line("data_ver", data_ver, 1, first);
-    out += ',';
-    w.newline(1);
-    out += "\"data\": ";
-    if (entries.empty()) {
-        out += "[]";
-    } else {
-        out += '[';
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i) out += ',';
-            w.newline(2);
-            write_entry(w, entries[i].as_object(), 2);
-            if (out.size() >= CHUNK) {
-                sink(out);
-                out.clear();
-            }
-        }
-        w.newline(1);
-        out += ']';
-    }
-    w.object_end(0);
-    sink(out);
-}
-
-std::string serialize_document(const Value& data_ver, const std::vector<Value>& entries,
-                               std::string_view line_ending) {
-    std::string out;
-    write_document(data_ver, entries, line_ending, [&](std::string_view piece) { out += piece; });
-    return out;
-}
-
 }  // namespace mde

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "database/arena.h"
-#include "database/errors.h"
-#include "database/file_stamp.h"
-#include "database/json_value.h"
+#include "json/arena.h"
+#include "json/errors.h"
+#include "json/file_stamp.h"
+#include "json/json_value.h"
 
 namespace mde {
 
@@ -24,6 +24,9 @@ inline constexpr int MAX_JSON_DEPTH = 1000;
 // duplicate keys: later value at the first place). Throws ParseError naming line and column.
 // The result owns all of its storage.
 Value parse_json(std::string_view text);
+
+// Parses as parse_json does, the value's storage laid out in arena (which must outlive it).
+Value parse_json_into(std::string_view text, Arena& arena);
 
 // Told of every key an object names twice: the path of that object from the top (member names
 // and array positions counted from 0, as in a JSON Pointer) and the key. Reading builds the

@@ -1,6 +1,5 @@
-// What the strict reader and the tests' reference reader share: the handlers they feed (the
-// value builder and the verification read's validator, numbers classified), and the wording and
-// place of a fault. Internal: only the readers include it.
+// What the strict reader and the tests' reference reader share: the value builder they feed,
+// numbers classified, and the wording and place of a fault. Internal: only the readers include it.
 #pragma once
 
 #include <QFile>
@@ -18,10 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "database/arena.h"
-#include "database/detail/strict_reader.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
+#include "json/arena.h"
+#include "json/detail/strict_reader.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
 #include "text/text.h"
 #include "text/utf8.h"
 
@@ -331,77 +330,6 @@ private:
         mde::Key key;
     };
     KeyHint key_hints_[HINT_DEPTHS][HINT_MEMBERS];
-};
-
-// The verification read's handler: every rule the builder applies to the text, and the
-// database's shape, with nothing kept.
-class Validator {
-public:
-    bool Null() { return value(false); }
-    bool Bool(bool) { return value(false); }
-    bool RawNumber(const char* str, std::uint32_t len, bool) {
-        Value v;
-        if (!number_value(str, len, scratch_, v, error_)) return false;
-        return value(false);
-    }
-    bool String(const char*, std::uint32_t, bool) { return value(false); }
-    bool StartObject() {
-        if (!enter()) return false;
-        if (depth_ == 0) top_is_object_ = true;
-        ++depth_;
-        return true;
-    }
-    bool Key(const char* str, std::uint32_t len, bool) {
-        if (depth_ == 1) {
-            key_ = std::string_view(str, len) == "data"       ? TopKey::Data
-                   : std::string_view(str, len) == "data_ver" ? TopKey::DataVer
-                                                              : TopKey::Other;
-        }
-        return true;
-    }
-    bool EndObject(std::uint32_t) {
-        --depth_;
-        return value(false);
-    }
-    bool StartArray() {
-        if (!enter()) return false;
-        ++depth_;
-        return true;
-    }
-    bool EndArray(std::uint32_t) {
-        --depth_;
-        return value(true);
-    }
-
-    const std::string& error() const { return error_; }
-    bool shape_ok() const { return top_is_object_ && has_data_ver_ && data_is_array_; }
-
-private:
-    enum class TopKey { Other, Data, DataVer };
-
-    // A value just ended at depth_; at the top object's level it is the one its key names (a
-    // later duplicate replaces an earlier one).
-    bool value(bool was_array) {
-        if (depth_ != 1) return true;
-        if (key_ == TopKey::DataVer) has_data_ver_ = true;
-        if (key_ == TopKey::Data) data_is_array_ = was_array;
-        return true;
-    }
-    bool enter() {
-        if (depth_ >= MAX_JSON_DEPTH) {
-            error_ = nesting_refusal();
-            return false;
-        }
-        return true;
-    }
-
-    Arena scratch_;  // only a big integer's text lands here
-    std::string error_;
-    int depth_ = 0;
-    TopKey key_ = TopKey::Other;
-    bool top_is_object_ = false;
-    bool has_data_ver_ = false;
-    bool data_is_array_ = false;
 };
 
 // What one reading gave: the value, or the reason it stopped and the offset where.

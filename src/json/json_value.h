@@ -6,8 +6,8 @@
 //   head bits 8-31  the key id when the value is an object member, 0 otherwise
 //   length          the byte length of a text or a big integer's digits
 //   payload         bool, int64, double, or a pointer to text, array or object storage
-// An object member is therefore one value, 16 bytes, with its key in the head; a 40-key song
-// entry is 640 contiguous bytes. The key id belongs to the member's place, not to the value:
+// An object member is therefore one value, 16 bytes, with its key in the head; an object of 40
+// members is 640 contiguous bytes. The key id belongs to the member's place, not to the value:
 // assigning or moving a value into a member keeps the member's key, and a value copied or moved
 // out of a member carries no key.
 //
@@ -38,10 +38,10 @@
 
 namespace mde {
 
-// Object keys are interned: a table of thousands of songs repeats the same forty names, and a
-// key is then a small number (id 0 is the empty key, 1-40 the known keys in canonical order).
-// Comparing two keys compares numbers. The table lives as long as the process and is used from
-// one thread at a time (the window's event loop, or one test).
+// Object keys are interned: a table of thousands of objects repeats the same few names, and a
+// key is then a small number (id 0 is the empty key; the others are numbered in the order they
+// are first interned). Comparing two keys compares numbers. The table lives as long as the process
+// and is used from one thread at a time (the window's event loop, or one test).
 class Key {
 public:
     // Ids fit the 24 bits a member's head has for them.

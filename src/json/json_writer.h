@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "database/errors.h"
-#include "database/json_value.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 namespace mde {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "database/json_value.h"
+#include "json/json_value.h"
 
 namespace mde {
 

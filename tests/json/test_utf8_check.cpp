@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_writer.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 #include "reference/reference_reader.h"
 #include "support/files.h"
 #include "support/outcomes.h"

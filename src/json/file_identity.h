@@ -1,8 +1,10 @@
-// What a rewritten file keeps of the one it replaces: owner, group, attributes, its other names.
+// Replacing a file, and what the new file keeps of the one it replaces: owner, group,
+// attributes, its other names.
 #pragma once
 
 #include <QFile>
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 #include <string_view>
 
@@ -26,6 +28,38 @@ bool has_other_links(const QString& path);
 // Flushes the folder that holds path, so that a rename into it survives a power loss. Not
 // every file system can; a failure is ignored, as the file itself is already written.
 void sync_folder_of(const QString& path);
+
+// Throws IoError when a replacement of path is sure to fail before anything is written, so that
+// a caller can refuse before it does anything else (a save makes no backup then): the file
+// exists and may not be written ("FILE: Existing file is not writable: REASON"), or its folder
+// takes no new file ("cannot create a file in FOLDER: REASON"). A missing folder or a directory
+// in the file's place is left to the write to name.
+void check_replaceable(const QString& path);
+
+// A file replaced as a whole. QSaveFile writes beside the target and renames it into place, so
+// a failure at any point leaves the previous file whole; its destructor removes the temporary
+// file on every path that does not commit (a failed rename included). The direct-write fallback
+// stays off: it would give that up.
+class Replacement {
+public:
+    explicit Replacement(const QString& path);
+    // Qt's own refusals name the path twice or not the folder; check_replaceable's and these
+    // name each once. Throws IoError.
+    void open();
+    bool is_open() const { return file_.isOpen(); }
+    // Unbuffered, every byte reaches the system inside write_all, where a full disk is caught
+    // with its reason; false when a write fails (then call fail()).
+    bool write(std::string_view piece);
+    // Throws IoError with the reason of the failed write; the temporary file is removed.
+    [[noreturn]] void fail();
+    // Gives the new file the old one's identity (take_identity), renames it into place and
+    // flushes the folder. Throws IoError.
+    void commit();
+
+private:
+    QString path_;
+    QSaveFile file_;
+};
 
 // Rewrites an existing file in place, keeping its inode and so every hard link to it. Room for
 // `size` bytes is reserved first where the file system can, so that a full disk stops the

@@ -1,5 +1,5 @@
 // Key interning and the non-trivial members of the ordered JSON value model.
-#include "database/json_value.h"
+#include "json/json_value.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "database/key_table.h"
 
 namespace mde {
 
@@ -38,7 +36,6 @@ KeyPool& key_pool() {
     static KeyPool* pool = [] {
         auto* p = new KeyPool;
         p->add("");
-        for (std::string_view key : KEY_ORDER) p->add(key);
         return p;
     }();
     return *pool;

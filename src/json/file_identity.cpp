@@ -1,5 +1,6 @@
-// What a rewritten file keeps of the one it replaces, and the checks before a save writes.
-#include "database/file_identity.h"
+// What a rewritten file keeps of the one it replaces, the checks before a file is replaced, and
+// the replacement itself.
+#include "json/file_identity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "database/document.h"
-#include "database/errors.h"
-#include "database/write_all.h"
+#include "json/errors.h"
+#include "json/write_all.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -206,6 +206,36 @@ InPlaceRewrite::InPlaceRewrite(const QString& path, qint64 size) : path_(path) {
     if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         io_failure(path + QStringLiteral(": ") + file_.errorString());
 #endif
+}
+
+Replacement::Replacement(const QString& path) : path_(path), file_(path) {
+    file_.setDirectWriteFallback(false);
+}
+
+void Replacement::open() {
+    check_replaceable(path_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        io_failure(path_ + QStringLiteral(": ") + file_.errorString());
+}
+
+bool Replacement::write(std::string_view piece) {
+    return write_all(file_, piece.data(), qint64(piece.size()));
+}
+
+void Replacement::fail() {
+    const QString reason = file_.errorString();
+    file_.cancelWriting();
+    io_failure(path_ + QStringLiteral(": ") + reason);
+}
+
+void Replacement::commit() {
+    // The flush stays: commit() does not look at the outcome of its own, so a buffered tail
+    // failing there would rename a truncated file into place.
+    if (!file_.flush()) fail();
+    take_identity(file_, path_);
+    const QString target = final_target(path_);
+    if (!file_.commit()) io_failure(path_ + QStringLiteral(": ") + file_.errorString());
+    sync_folder_of(target);
 }
 
 void InPlaceRewrite::write(std::string_view bytes) {

@@ -4,10 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
-#include "database/key_table.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 
 namespace mde {
 namespace {
@@ -66,16 +65,6 @@ TEST(ObjectMember, EqualityComparesKeysInOrder) {
     EXPECT_EQ(sample(), sample());
     EXPECT_FALSE(sample() == (Object{{"a", 1}, {"c", Array{3, 4}}, {"b", "two"}}));
     EXPECT_FALSE(sample() == (Object{{"a", 1}, {"b", "two"}, {"d", Array{3, 4}}}));
-}
-
-TEST(Keys, KnownKeysHaveTheirCanonicalIds) {
-    for (size_t i = 0; i < KEY_ORDER.size(); ++i) {
-        EXPECT_EQ(Key(KEY_ORDER[i]).id(), known_key_id(i));
-        EXPECT_TRUE(is_known_key_id(known_key_id(i)));
-    }
-    EXPECT_EQ(Key().str(), "");
-    EXPECT_FALSE(is_known_key_id(Key("not a song key").id()));
-    EXPECT_EQ(Key("not a song key"), Key(std::string("not a song ") + "key"));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The settings file that remembers the last database; its failures are logged, never raised.
-#include "database/settings.h"
+#include "editor/settings.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "database/errors.h"
-#include "database/json_reader.h"
-#include "database/json_value.h"
-#include "database/json_writer.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
 #include "log/log.h"
 #include "text/regular_file.h"
 #include "text/text.h"

@@ -1,11 +1,11 @@
 // The strict reader's buffer and the reader's failure wordings.
-#include "database/detail/strict_reader.h"
+#include "json/detail/strict_reader.h"
 
 #include <QString>
 #include <QStringView>
 #include <algorithm>
 
-#include "database/json_reader.h"
+#include "json/json_reader.h"
 
 namespace mde {
 namespace {

@@ -17,17 +17,9 @@ struct IoError : Error {
 struct ParseError : Error {
     using Error::Error;
 };
-// Valid JSON of the wrong shape, or an entry the writer cannot write.
+// Valid JSON of the wrong shape for its use, or a value a writer of that use cannot write.
 struct FormatError : Error {
     using Error::Error;
-};
-// A stored value or a typed text that is not an integer by the song-id rule.
-struct ConversionError : Error {
-    using Error::Error;
-};
-// A number, or a text that spells one, beyond the 64-bit range.
-struct OutOfRangeError : ConversionError {
-    using ConversionError::ConversionError;
 };
 
 }  // namespace mde

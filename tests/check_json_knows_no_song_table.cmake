@@ -1,0 +1,28 @@
+# Fails for a source of the JSON library (src/json/) that includes a header of the song table's
+# rules (src/database/) or names the document's members: the library is the generic part, and
+# the song table's rules are built on it, never the other way round.
+#   cmake -DSOURCE_DIR=<source tree> -P this file
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<dir> -P ${CMAKE_SCRIPT_MODE_FILE}")
+endif()
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${SOURCE_DIR}/src/json/*.cpp" "${SOURCE_DIR}/src/json/*.h")
+if(NOT files)
+  message(FATAL_ERROR "no C++ files found under ${SOURCE_DIR}/src/json")
+endif()
+set(faults "")
+foreach(file IN LISTS files)
+  file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"database/")
+  if(includes)
+    list(APPEND faults "${name} includes the song table's rules")
+  endif()
+  file(STRINGS "${file}" names REGEX "KEY_ORDER|KEY_TABLE|\"data_ver\"|\"data\"")
+  if(names)
+    list(APPEND faults "${name} names the song table's keys or the document's members")
+  endif()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " lines)
+  message(FATAL_ERROR "the JSON library knows of the song table:\n  ${lines}")
+endif()
