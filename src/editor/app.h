@@ -37,6 +37,7 @@ class QWidget;
 
 namespace mde {
 
+struct BmsHeader;
 class Dialogs;
 class FormField;
 class SongListModel;
@@ -97,6 +98,8 @@ private:
     void _bms_apply_file(const QString& path);
     void on_drop_files(const QStringList& paths);
     void apply_bms(const QString& path);
+    // The form fields a chart's header fills, written as typing would write them.
+    void _set_header_fields(const BmsHeader& header);
 
     // The two steps of the log viewer; the real ones by default, tests watch which ran.
     void set_log_openers(DesktopOpen desktop_open, RunProgram run_program);

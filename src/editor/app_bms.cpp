@@ -1,9 +1,6 @@
 // BMS import into the form: the drop box (click to pick, or drop) and the hint label (drop).
 #include <QFileInfo>
 #include <optional>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "bms/bms_header.h"
 #include "editor/app.h"
@@ -32,17 +29,6 @@ const std::optional<QString>& chart_text(const BmsHeader& header, ChartText whic
     return none;
 }
 
-// The fields the form table fills from a chart, top to bottom, with their texts. The window
-// writes them through set_field, so each reaches the change tracking as typing would: with a
-// row selected that song gets its dirty mark and keeps the form.
-std::vector<std::pair<std::string_view, QString>> header_fields(const BmsHeader& header) {
-    std::vector<std::pair<std::string_view, QString>> fields;
-    for (const FormFieldSpec& spec : FORM_FIELDS)
-        if (const std::optional<QString>& text = chart_text(header, spec.from_chart))
-            fields.emplace_back(spec.key, *text);
-    return fields;
-}
-
 }  // namespace
 
 void App::_bms_pick_file() {
@@ -60,7 +46,7 @@ void App::_bms_handle_drop(const QStringList& paths) {
 }
 
 void App::_bms_apply_file(const QString& path) {
-    for (const auto& [key, text] : header_fields(parse_bms_header(path))) set_field(key, text);
+    _set_header_fields(parse_bms_header(path));
     status(BMS_APPLIED_STATUS_PREFIX + QFileInfo(path).fileName());
 }
 
@@ -71,11 +57,20 @@ void App::on_drop_files(const QStringList& paths) {
 
 void App::apply_bms(const QString& path) {
     const BmsHeader header = parse_bms_header(path);
-    for (const auto& [key, text] : header_fields(header)) set_field(key, text);
+    _set_header_fields(header);
     if (!header.title) log(BMS_TITLE_NOT_FOUND_LOG + path);
     if (!header.genre) log(BMS_GENRE_NOT_FOUND_LOG + path);
     if (!header.artist) log(BMS_ARTIST_NOT_FOUND_LOG + path);
     status(BMS_IMPORTED_STATUS);
+}
+
+// The fields the form table fills from a chart, top to bottom. Program writes go through
+// set_field, so each reaches the change tracking as typing would: with a row selected that song
+// gets its dirty mark and keeps the form.
+void App::_set_header_fields(const BmsHeader& header) {
+    for (const FormFieldSpec& spec : FORM_FIELDS)
+        if (const std::optional<QString>& text = chart_text(header, spec.from_chart))
+            set_field(spec.key, *text);
 }
 
 }  // namespace mde
