@@ -1,5 +1,6 @@
 # Install rules: the two programs, and on Linux the desktop entry, AppStream metainfo, icons,
-# man page and license under share/; on Windows Qt's runtime beside the executables.
+# manual pages, license, copyright and changelog under share/; on Windows Qt's runtime beside the
+# executables.
 include(GNUInstallDirs)
 set(MDE_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
@@ -54,7 +55,62 @@ configure_file(${MDE_PACKAGING}/music-data-editor.desktop.in
   ${CMAKE_BINARY_DIR}/packaging/${MDE_APP_ID}.desktop @ONLY)
 configure_file(${MDE_PACKAGING}/music-data-editor.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/packaging/${MDE_APP_ID}.metainfo.xml @ONLY)
-configure_file(${MDE_PACKAGING}/music-data.1.in ${CMAKE_BINARY_DIR}/packaging/music-data.1 @ONLY)
+
+# Manual pages and the changelog go compressed, as Debian's policy and man expect: gzip -9 -n
+# leaves no time stamp in them, so a rebuild makes the same bytes.
+find_program(MDE_GZIP gzip REQUIRED)
+function(mde_gzip input output)
+  execute_process(COMMAND ${MDE_GZIP} -9 -n -c ${input} OUTPUT_FILE ${output}
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${input} failed")
+  endif()
+endfunction()
+foreach(page music-data music-data-editor)
+  configure_file(${MDE_PACKAGING}/${page}.1.in ${CMAKE_BINARY_DIR}/packaging/${page}.1 @ONLY)
+  mde_gzip(${CMAKE_BINARY_DIR}/packaging/${page}.1 ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz)
+endforeach()
+
+# The changelog's date as RFC 2822 wants it, from MDE_RELEASE_DATE (Sakamoto's weekday rule).
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" mde_date "${MDE_RELEASE_DATE}")
+math(EXPR mde_year "${CMAKE_MATCH_1}")
+math(EXPR mde_month "${CMAKE_MATCH_2}")
+math(EXPR mde_day "${CMAKE_MATCH_3}")
+set(mde_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+math(EXPR mde_index "${mde_month} - 1")
+list(GET mde_offsets ${mde_index} mde_offset)
+set(mde_y ${mde_year})
+if(mde_month LESS 3)
+  math(EXPR mde_y "${mde_y} - 1")
+endif()
+math(EXPR mde_weekday
+  "(${mde_y} + ${mde_y} / 4 - ${mde_y} / 100 + ${mde_y} / 400 + ${mde_offset} + ${mde_day}) % 7")
+set(mde_weekdays Sun Mon Tue Wed Thu Fri Sat)
+set(mde_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET mde_weekdays ${mde_weekday} mde_weekday_name)
+list(GET mde_months ${mde_index} mde_month_name)
+set(MDE_RELEASE_DATE_RFC2822
+  "${mde_weekday_name}, ${mde_day} ${mde_month_name} ${mde_year} 00:00:00 +0000")
+configure_file(${MDE_PACKAGING}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+mde_gzip(${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+
+# Debian's copyright file, in its machine-readable form, holding LICENSE as it stands.
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE mde_license_lines)
+set(MDE_LICENSE_BODY "")
+foreach(line IN LISTS mde_license_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.*)$")
+    set(MDE_COPYRIGHT_HOLDERS "${CMAKE_MATCH_1}")
+  endif()
+  if(line STREQUAL "")
+    set(line ".")
+  endif()
+  string(APPEND MDE_LICENSE_BODY " ${line}\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" MDE_LICENSE_BODY "${MDE_LICENSE_BODY}")
+if(NOT MDE_COPYRIGHT_HOLDERS)
+  message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line")
+endif()
+configure_file(${MDE_PACKAGING}/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
 
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${MDE_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -66,5 +122,8 @@ foreach(size ${MDE_ICON_SIZES})
   install(FILES ${MDE_ICONS}/music-data-editor-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${MDE_APP_ID}.png)
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/packaging/music-data.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/music-data-editor)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/music-data.1.gz
+  ${CMAKE_BINARY_DIR}/packaging/music-data-editor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE ${CMAKE_BINARY_DIR}/packaging/copyright
+  ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/music-data-editor)

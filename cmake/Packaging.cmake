@@ -1,13 +1,15 @@
 # CPack: a .deb on Linux, a portable ZIP on Windows, a drag-and-drop disk image on macOS.
 set(CPACK_PACKAGE_NAME music-data-editor)
 set(CPACK_PACKAGE_VENDOR "The music_data.json editor developers")
-set(CPACK_PACKAGE_CONTACT "The music_data.json editor developers <music-data-editor@users.noreply.github.com>")
+set(CPACK_PACKAGE_CONTACT "${MDE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for a rhythm game's song table (music_data.json)")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A desktop editor for music_data.json, the song table of a rhythm game: search and sort the \
-songs, edit one in a form, add songs with a free song number, fill title, genre and artist from \
-a BMS chart, and save the canonical form with a backup of the old file. The music-data tool \
-checks and normalises the same files from scripts.")
+# The lines as the package's description shows them: Debian's tools want them under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A desktop editor for music_data.json, the song table of a rhythm game: search"
+  "and sort the songs, edit one in a form, add songs with a free song number,"
+  "fill title, genre and artist from a BMS chart, and save the canonical form"
+  "with a backup of the old file. The music-data tool checks and normalises the"
+  "same files from scripts.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

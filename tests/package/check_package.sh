@@ -2,7 +2,7 @@
 # Checks of the Debian package as a user gets it: built by CPack, unpacked with dpkg-deb -x.
 #     check_package.sh build   BUILD_DIR PACKAGE_DIR CPACK
 #     check_package.sh STEP    PACKAGE_DIR VERSION APP_ID DATA_DIR ICON_SIZES
-# STEP: contents, tool, editor, validate.
+# STEP: contents, tool, editor, validate, lintian.
 set -euo pipefail
 step=$1
 fail() { echo "check_package $step: $*" >&2; exit 1; }
@@ -31,8 +31,10 @@ metainfo=$usr/share/metainfo/$app_id.metainfo.xml
 
 case $step in
 contents)
-  for f in bin/music-data bin/music-data-editor share/man/man1/music-data.1 \
-           share/doc/music-data-editor/LICENSE share/icons/hicolor/scalable/apps/$app_id.svg \
+  for f in bin/music-data bin/music-data-editor share/man/man1/music-data.1.gz \
+           share/man/man1/music-data-editor.1.gz share/doc/music-data-editor/LICENSE \
+           share/doc/music-data-editor/copyright share/doc/music-data-editor/changelog.gz \
+           share/icons/hicolor/scalable/apps/$app_id.svg \
            share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml; do
     [[ -f $usr/$f ]] || fail "missing /usr/$f"
   done
@@ -82,6 +84,14 @@ editor)
 validate)
   desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused $metainfo"
+  ;;
+lintian)
+  # Debian's own checks of a binary package: no error and no warning may remain (the
+  # informational tags are advice, not faults).
+  command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps installs it)"
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$root/lintian.out" 2>&1 ||
+    fail "lintian found: $(cat "$root/lintian.out")"
+  cat "$root/lintian.out"
   ;;
 *) fail "unknown step" ;;
 esac
