@@ -32,6 +32,27 @@ set(CPACK_NSIS_CREATE_ICONS_EXTRA "
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "
   Delete '$SMPROGRAMS\\$MUI_TEMP\\${MDE_DISPLAY_NAME}.lnk'")
 
+# "Open with" for .json: a file type of the editor's own, listed among the types that may open
+# .json, and the program's entry under Applications. The default program of .json stays whose it
+# was: its default value is neither read nor written, and the uninstaller takes back only these.
+set(MDE_NSIS_PROGID "${MDE_APP_ID}.json")
+set(mde_classes "Software\\Classes")
+set(mde_command "\"$INSTDIR\\music-data-editor.exe\" \"%1\"")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
+  WriteRegStr SHCTX '${mde_classes}\\${MDE_NSIS_PROGID}' '' 'JSON (${MDE_DISPLAY_NAME})'
+  WriteRegStr SHCTX '${mde_classes}\\${MDE_NSIS_PROGID}\\DefaultIcon' '' '$INSTDIR\\music-data-editor.exe,0'
+  WriteRegStr SHCTX '${mde_classes}\\${MDE_NSIS_PROGID}\\shell\\open\\command' '' '${mde_command}'
+  WriteRegStr SHCTX '${mde_classes}\\.json\\OpenWithProgids' '${MDE_NSIS_PROGID}' ''
+  WriteRegStr SHCTX '${mde_classes}\\Applications\\music-data-editor.exe' 'FriendlyAppName' '${MDE_DISPLAY_NAME}'
+  WriteRegStr SHCTX '${mde_classes}\\Applications\\music-data-editor.exe\\SupportedTypes' '.json' ''
+  WriteRegStr SHCTX '${mde_classes}\\Applications\\music-data-editor.exe\\shell\\open\\command' '' '${mde_command}'
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  DeleteRegValue SHCTX '${mde_classes}\\.json\\OpenWithProgids' '${MDE_NSIS_PROGID}'
+  DeleteRegKey SHCTX '${mde_classes}\\${MDE_NSIS_PROGID}'
+  DeleteRegKey SHCTX '${mde_classes}\\Applications\\music-data-editor.exe'
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
+
 # CMake's own installer script, with three changes: it asks for no elevation (an administrator
 # starts it elevated to install for all users), it is a 64-bit program like the ones it installs,
 # and a per-user install goes under the user's local programs folder rather than the documents.

@@ -4,7 +4,8 @@
 #   zip PACKAGE_DIR VERSION DATA WINE_RUN   unpack the ZIP into a fresh folder and run both programs
 #   installer PACKAGE_DIR VERSION DATA WINE_RUN
 #                                           install silently into a fresh Wine prefix, start the
-#                                           editor from its Start-menu entry, uninstall
+#                                           editor from its Start-menu entry, open a table through
+#                                           its "Open with" entry for .json, uninstall
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -27,6 +28,23 @@ wait_for_start() {
   kill "$pid" 2>/dev/null || true
   [[ -f "$log" ]] && { echo "--- $log" >&2; cat "$log" >&2; }
   fail "the editor did not log \"[INFO] App started\" into $log"
+}
+
+# The data of one registry value ('' for the default), empty when it is missing.
+reg_value() {
+  local key=$1 name=$2 out
+  if [[ -z $name ]]; then
+    out=$("$wine_run" reg query "$key" /ve 2>/dev/null) || return 0
+  else
+    out=$("$wine_run" reg query "$key" /v "$name" 2>/dev/null) || return 0
+  fi
+  # "    NAME    REG_SZ    DATA": what follows the type, "(empty)" when nothing does.
+  printf '%s\n' "$out" | tr -d '\r' | awk '
+    match($0, /    REG_[A-Z_]+/) {
+      data = substr($0, RSTART + RLENGTH); sub(/^ +/, "", data)
+      print (data == "" ? "(empty)" : data); exit
+    }'
+
 }
 
 crlf_lines() {  # every line feed of the file follows a carriage return
@@ -87,6 +105,10 @@ case "$1" in
     rm -rf "$MDE_WINEPREFIX" "$MDE_WINEPREFIX.lock"
     trap '"$wine_run" --stop' EXIT
     "$wine_run" --start
+    # Another program is the default for .json, as on most machines: it must stay so.
+    "$wine_run" reg add 'HKCU\Software\Classes\.json' /ve /d other.json /f >/dev/null 2>&1 \
+      || fail "could not set a default program for .json"
+    json_default_lm=$(reg_value 'HKLM\Software\Classes\.json' '')
     setup=$(ls "$out"/*.exe)
     "$wine_run" "$setup" /S > "$out/install.log" 2>&1 || fail "the installer failed: $(cat "$out/install.log")"
     wineserver -w 2>/dev/null || true
@@ -109,11 +131,47 @@ case "$1" in
     editor_pid=$(pgrep -f 'music-data-editor.exe' | head -n1 || true)
     wait_for_start "$work/app.log" "${editor_pid:-$$}"
     crlf_lines "$work/app.log"
+    # "Open with" for .json, while .json keeps the default program it had.
+    # Per user or, as an administrator (Wine's user is one), for all users.
+    progid=io.github.musicdataeditor.editor.json
+    hive=HKCU
+    [[ -n $(reg_value "HKLM\Software\Classes\\$progid\shell\open\command" '') ]] && hive=HKLM
+    classes="$hive\Software\Classes"
+    [[ $(reg_value "$classes\.json\OpenWithProgids" $progid) == "(empty)" ]] \
+      || fail "the installer listed no $progid among the programs for .json"
+    json_defaults_kept() {
+      [[ $(reg_value 'HKCU\Software\Classes\.json' '') == other.json &&
+         $(reg_value 'HKLM\Software\Classes\.json' '') == "$json_default_lm" ]]
+    }
+    json_defaults_kept || fail "the installer changed the default program of .json"
+    [[ -n $(reg_value "$classes\Applications\music-data-editor.exe\SupportedTypes" .json) ]] \
+      || fail "the editor's Applications entry does not name .json"
+    command=$(reg_value "$classes\\$progid\shell\open\command" '')
+    [[ -n $command ]] || fail "no open command for $progid"
+    # The command's program as Explorer starts it, on a table, in a folder of its own.
+    opened=$out/open-with && rm -rf "$opened" && mkdir -p "$opened"
+    cp "$data/cli/canonical.json" "$opened/songs.json"
+    table=$("$wine_run" winepath -w "$opened/songs.json" 2>/dev/null | tr -d '\r')
+    program=$(sed -n 's/^"\([^"]*\)" "%1"$/\1/p' <<<"$command")
+    [[ -n $program ]] || fail "the open command is not \"PROGRAM\" \"%1\": $command"
+    (cd "$opened" && QT_QPA_PLATFORM=offscreen "$wine_run" "$program" "$table" \
+       > "$out/open-with.log" 2>&1 &)
+    editor_pid=$(pgrep -f 'music-data-editor.exe' | head -n1 || true)
+    wait_for_start "$opened/app.log" "${editor_pid:-$$}"
+    grep -q '読み込み完了' "$opened/app.log" \
+      || fail "the editor started by \"$command\" did not load $table: $(cat "$opened/app.log")"
+    grep -qF "songs.json" "$opened/config.json" \
+      || fail "config.json does not name the opened table: $(cat "$opened/config.json" 2>&1)"
     "$wine_run" "$instdir/Uninstall.exe" /S > "$out/uninstall.log" 2>&1 || fail "the uninstaller failed"
     wineserver -w 2>/dev/null || true
     for _ in $(seq 60); do [[ -f "$exe" ]] || break; sleep 0.5; done
     [[ ! -f "$exe" ]] || fail "the uninstaller left $exe"
     [[ ! -f "$link" ]] || fail "the uninstaller left the Start-menu entry"
+    [[ -z $(reg_value "$classes\.json\OpenWithProgids" $progid) ]] \
+      || fail "the uninstaller left $progid among the programs for .json"
+    [[ -z $(reg_value "$classes\\$progid\shell\open\command" '') ]] \
+      || fail "the uninstaller left the file type $progid"
+    json_defaults_kept || fail "the uninstaller changed the default program of .json"
     echo "installer: installed into $instdir, started from the Start menu, uninstalled"
     ;;
 
