@@ -8,6 +8,8 @@
 
 #ifdef MDE_TEST_WIDGETS
 #include <QApplication>
+
+#include "support/offscreen_screen.h"
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -42,8 +44,13 @@ int main(int argc, char** argv) {
 #ifdef MDE_TEST_WIDGETS
     // Test discovery runs the binary outside CTest's environment: default to offscreen there too.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window gets a desktop's screen, where its sizes fit (or the one MDE_TEST_SCREEN names).
+    const auto screen_config = mde::test::configure_offscreen_screen();
 #endif
     TestApplication app(argc, argv);
+#ifdef MDE_TEST_WIDGETS
+    mde::test::offscreen_screen_configured();
+#endif
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkingDirectory);
     return RUN_ALL_TESTS();
 }

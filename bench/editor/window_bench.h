@@ -14,6 +14,7 @@
 #endif
 
 #include "common/generate_songs.h"
+#include "support/offscreen_screen.h"
 
 namespace mde::bench {
 
@@ -37,7 +38,10 @@ inline QString songs_file(size_t songs) {
 // the window needs no display.
 inline int run_window_benchmarks(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop's screen, where the window has its described size, as in the window tests.
+    const auto screen_config = test::configure_offscreen_screen();
     QApplication application(argc, argv);
+    test::offscreen_screen_configured();
     QTemporaryDir work_dir;
     if (!work_dir.isValid() || !QDir::setCurrent(work_dir.path())) return 2;
     benchmark::Initialize(&argc, argv);

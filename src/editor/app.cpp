@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "database/key_table.h"
@@ -30,6 +31,7 @@
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
+#include "editor/json_drop.h"
 #include "editor/settings.h"
 #include "editor/song_list_model.h"
 #include "editor/song_list_view.h"
@@ -60,10 +62,9 @@ QPushButton* make_button(const QString& text) {
 
 }  // namespace
 
-App::App(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+App::App(Dialogs& dialogs, const QString& file, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), start_file_(file) {
     setWindowTitle(APP_TITLE);
-    resize(1200, 720);
-    setMinimumSize(1000, 640);
     status_var = STATUS_READY;
 
     first_row_timer_ = new QTimer(this);
@@ -100,6 +101,14 @@ App::App(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dial
                                                                  {status_label, "status_label"},
                                                                  {open_log_btn, "open_log_btn"}})
         object->setObjectName(QLatin1String(name));
+    _fit_to_screen();
+    auto* json_drop = new JsonDrop(this);
+    json_drop->watch(this);
+    // Queued: the drop's source (a file manager) is not kept waiting through the question.
+    connect(
+        json_drop, &JsonDrop::json_dropped, this,
+        [this](const QString& path) { guarded([&] { on_drop_json(path); }); },
+        Qt::QueuedConnection);
     QTimer::singleShot(STARTUP_DELAY_MS, this, guarded_slot(this, &App::_add_tooltips));
 }
 
@@ -115,32 +124,47 @@ void App::_build_menu() {
     file_menu->setTearOffEnabled(false);
     act_open = file_menu->addAction(MENU_OPEN);
     act_save = file_menu->addAction(MENU_SAVE);
-    // The menu shows the accelerator, and the shortcut works wherever the focus is in the window.
-    act_save->setShortcut(QKeySequence(MENU_SAVE_ACCEL));
-    act_save->setShortcutContext(Qt::WindowShortcut);
     file_menu->addSeparator();
     act_quit = file_menu->addAction(MENU_QUIT);
+    // The menu shows each accelerator, and each works wherever the focus is in the window. Quit
+    // takes the platform's keys where it has them (Windows has none: Control+Q there).
+    const QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    for (const auto& [action, keys, what] :
+         std::initializer_list<std::tuple<QAction*, QList<QKeySequence>, QString>>{
+             {act_open, {QKeySequence(Qt::CTRL | Qt::Key_O)}, KEYS_OPEN},
+             {act_save, {QKeySequence(MENU_SAVE_ACCEL)}, KEYS_SAVE},
+             {act_quit, quit_keys.isEmpty() ? QList{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quit_keys,
+              KEYS_QUIT}}) {
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setWhatsThis(what);
+    }
+    act_quit->setMenuRole(QAction::QuitRole);
     connect(act_open, &QAction::triggered, this, guarded_slot(this, &App::cmd_open));
     connect(act_save, &QAction::triggered, this, guarded_slot(this, &App::cmd_save));
     connect(act_quit, &QAction::triggered, this, &QWidget::close);
+    _build_help_menu();
 }
 
 void App::_build_shortcuts() {
     // Plain shortcuts, not the menu items' own: the menu texts stay as they are.
+    // Each says what it does for the shortcuts dialog.
     const auto add = [this](QWidget* owner, const QKeySequence& keys, Qt::ShortcutContext context,
-                            auto handler) {
+                            const QString& what, auto handler) {
         auto* shortcut = new QShortcut(keys, owner);
         shortcut->setContext(context);
+        shortcut->setWhatsThis(what);
         connect(shortcut, &QShortcut::activated, this, [handler] { guarded(handler); });
     };
-    add(this, QKeySequence(Qt::CTRL | Qt::Key_O), Qt::WindowShortcut, [this] { cmd_open(); });
-    add(this, QKeySequence(Qt::CTRL | Qt::Key_N), Qt::WindowShortcut, [this] { cmd_new(); });
-    add(this, QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut, [this] {
+    add(this, QKeySequence(Qt::CTRL | Qt::Key_N), Qt::WindowShortcut, KEYS_NEW,
+        [this] { cmd_new(); });
+    add(this, QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut, KEYS_SEARCH, [this] {
         search_var->setFocus(Qt::ShortcutFocusReason);
         search_var->selectAll();
     });
     // Only on the list: in a field Delete deletes characters.
-    add(listbox, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, [this] { cmd_delete(); });
+    add(listbox, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, KEYS_DELETE,
+        [this] { cmd_delete(); });
 }
 
 void App::_set_tab_order() {
@@ -386,7 +410,10 @@ void App::update_next_id_label() {
 void App::_add_tooltips() {
     _attach_tooltips();
     enable_dnd_if_possible();
-    _reopen_last_json();
+    if (start_file_.isEmpty())
+        _reopen_last_json();
+    else
+        _open_chosen(start_file_);
     log(LOG_STARTED);
 }
 

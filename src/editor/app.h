@@ -59,7 +59,8 @@ class App : public QMainWindow {
     friend class test::AppAccess;
 
 public:
-    explicit App(Dialogs& dialogs, QWidget* parent = nullptr);
+    // file: a table to open at start instead of the last one (the command line's FILE).
+    explicit App(Dialogs& dialogs, const QString& file = {}, QWidget* parent = nullptr);
     ~App() override;
 
 protected:
@@ -73,6 +74,14 @@ private:
     void cmd_open();
     void load_json(const QString& path);  // throws; nothing changes on failure
     void cmd_save();
+    // Open's steps after the dialog: Load, remember the path, or the error dialog.
+    void _open_chosen(const QString& path);
+
+    // The desktop's ways (app_desktop.cpp): a .json file dropped onto the window, the help menu,
+    // a window that fits a small screen.
+    void on_drop_json(const QString& path);
+    void _build_help_menu();
+    void _fit_to_screen();
 
     // Song list.
     void refresh_list(bool preserve_selection = false);
@@ -142,6 +151,8 @@ private:
     QAction* act_open = nullptr;
     QAction* act_save = nullptr;
     QAction* act_quit = nullptr;
+    QAction* act_shortcuts = nullptr;
+    QAction* act_about = nullptr;
     QComboBox* sort_combo = nullptr;
     QLineEdit* search_var = nullptr;
     QPushButton* btn_open_json = nullptr;
@@ -197,6 +208,7 @@ private:
     void _on_sort_chosen();
 
     Dialogs& dialogs_;
+    QString start_file_;  // empty: the last table is reopened
     DialogFolders dialog_folders_;
     SongTable song_table_;
     EntryForm form_;

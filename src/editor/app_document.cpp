@@ -31,7 +31,10 @@ void App::cmd_open() {
         dialogs_.open_file(this, OPEN_DIALOG_TITLE,
                            {{FILTER_JSON, FILTER_JSON_PATTERN}, {FILTER_ALL, FILTER_ALL_PATTERN}},
                            dialog_folders_.database_folder(json_path())));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) _open_chosen(path);
+}
+
+void App::_open_chosen(const QString& path) {
     try {
         const WaitCursor busy;
         load_json(path);

@@ -1,5 +1,7 @@
-// The editor's entry point: Qt's translations, the window, and the last line of defence.
+// The editor's entry point: the command line, Qt's translations, the window, and the last line of
+// defence.
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -14,6 +16,7 @@
 #include "editor/dialogs.h"
 #include "editor/process_exit.h"
 #include "editor/ui_font.h"
+#include "editor/window_texts.h"
 #include "log/log.h"
 
 namespace {
@@ -31,6 +34,15 @@ int fatal(const std::string& reason) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // No options (Qt has taken its own): at most one table, opened instead of the last one and
+    // remembered by its full path, as Open remembers it.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.size() > 1) {
+        std::fprintf(stderr, "%s\n", mde::EDITOR_USAGE.toLocal8Bit().constData());
+        return 2;
+    }
+    const QString file =
+        arguments.isEmpty() ? QString() : QFileInfo(arguments.front()).absoluteFilePath();
     QApplication::setApplicationName(QStringLiteral("music-data-editor"));
     QApplication::setApplicationVersion(QString::fromLatin1(mde::APP_VERSION));
     // Wayland compositors find the taskbar icon through the desktop entry of this id.
@@ -49,7 +61,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qt_texts);
     try {
         mde::QtDialogs dialogs;
-        mde::App window(dialogs);
+        mde::App window(dialogs, file);
         window.show();
         window.activateWindow();
         const int status = QApplication::exec();

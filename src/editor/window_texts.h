@@ -13,6 +13,20 @@ inline const QString MENU_OPEN = QStringLiteral("開く...");
 inline const QString MENU_SAVE = QStringLiteral("保存");
 inline const QString MENU_SAVE_ACCEL = QStringLiteral("Ctrl+S");
 inline const QString MENU_QUIT = QStringLiteral("終了");
+inline const QString MENU_HELP = QStringLiteral("ヘルプ");
+inline const QString MENU_SHORTCUTS = QStringLiteral("キーボードショートカット");
+inline const QString MENU_ABOUT = QStringLiteral("バージョン情報");
+// What each shortcut does, as the shortcuts dialog lists it.
+inline const QString KEYS_OPEN = QStringLiteral("JSONファイルを開く");
+inline const QString KEYS_SAVE = QStringLiteral("JSONを保存");
+inline const QString KEYS_QUIT = QStringLiteral("終了");
+inline const QString KEYS_NEW = QStringLiteral("新規楽曲追加");
+inline const QString KEYS_SEARCH = QStringLiteral("検索欄へ移動");
+inline const QString KEYS_DELETE = QStringLiteral("曲一覧で選んだ曲データを削除");
+// The version information: %1 the version, %2 the license, %3 the version of Qt in use.
+inline const QString ABOUT_TEXT = QStringLiteral("music-data-editor %1\nライセンス: %2\nQt %3");
+// Wrong use of the command line (the program takes at most one file), on standard error.
+inline const QString EDITOR_USAGE = QStringLiteral("usage: music-data-editor [FILE]");
 inline const QString LABEL_SORT = QStringLiteral("並び替え");
 inline const QString LABEL_SEARCH = QStringLiteral("検索");
 inline const QString BTN_OPEN_JSON = QStringLiteral("JSONを開く...");

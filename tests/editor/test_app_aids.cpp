@@ -136,7 +136,7 @@ TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
         QWidget* tip = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowType() == Qt::ToolTip) tip = w;
-        // Moved inside the screen where the window reaches past it (offscreen: 800 x 600).
+        // Kept inside the screen (the tests' offscreen one, support/offscreen_screen.h).
         const QPoint asked = c.widget->mapToGlobal(QPoint(0, 0)) + QPoint(25, 20) + c.cursor_box;
         EXPECT_EQ(tip->pos(),
                   kept_on_screen(asked, tip->size(), tip->screen()->availableGeometry()));

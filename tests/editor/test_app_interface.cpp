@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QString>
 #include <type_traits>
 
 #include "editor/app.h"
@@ -17,6 +18,8 @@ namespace {
     X(cmd_open)                  \
     X(load_json)                 \
     X(cmd_save)                  \
+    X(_open_chosen)              \
+    X(on_drop_json)              \
     X(refresh_list)              \
     X(cmd_sort_by_id)            \
     X(on_select)                 \
@@ -56,6 +59,8 @@ namespace {
     X(act_open)                  \
     X(act_save)                  \
     X(act_quit)                  \
+    X(act_shortcuts)             \
+    X(act_about)                 \
     X(sort_combo)                \
     X(search_var)                \
     X(btn_open_json)             \
@@ -93,6 +98,8 @@ TEST(AppInterface, CommandsStateAndControlsAreTheWindowsOwn) {
 // What main needs: the window made on the dialogs, shown and run as any main window.
 TEST(AppInterface, MainConstructsItOnTheDialogsAsAMainWindow) {
     EXPECT_TRUE((std::is_constructible_v<App, Dialogs&>));
+    // With the command line's FILE, a table to open instead of the last one.
+    EXPECT_TRUE((std::is_constructible_v<App, Dialogs&, const QString&>));
     EXPECT_TRUE((std::is_convertible_v<App*, QMainWindow*>));
     EXPECT_FALSE((std::is_default_constructible_v<App>));
 }

@@ -41,9 +41,9 @@ protected:
 };
 
 TEST_F(KeyboardTest, ShortcutsOpenCreateSearchAndDelete) {
-    // The menu items keep their texts and show no new accelerators.
+    // The menu item keeps its text and shows its accelerator.
     EXPECT_EQ(child<QAction>("act_open")->text(), QStringLiteral("開く..."));
-    EXPECT_TRUE(child<QAction>("act_open")->shortcut().isEmpty());
+    EXPECT_EQ(child<QAction>("act_open")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 
     field("title")->setFocus();
     QTest::keyClick(field("title"), Qt::Key_O, Qt::ControlModifier);

@@ -42,18 +42,23 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     EXPECT_EQ(app->size(), QSize(1200, 720));
     EXPECT_EQ(app->minimumSize(), QSize(1000, 640));
 
+    // The file menu, then the help menu (its items are the desktop test's).
     const QList<QAction*> menus = app->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル"));
     QMenu* file = menus[0]->menu();
     EXPECT_FALSE(file->isTearOffEnabled());
     const QList<QAction*> items = file->actions();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), QStringLiteral("開く..."));
+    EXPECT_EQ(items[0]->shortcut().toString(), QStringLiteral("Ctrl+O"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("保存"));
     EXPECT_EQ(items[1]->shortcut().toString(), QStringLiteral("Ctrl+S"));
     EXPECT_TRUE(items[2]->isSeparator());
     EXPECT_EQ(items[3]->text(), QStringLiteral("終了"));
+    EXPECT_EQ(items[3]->shortcut().toString(), QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ"));
+    EXPECT_FALSE(menus[1]->menu()->isTearOffEnabled());
 
     const std::pair<QPushButton*, const char*> buttons[] = {
         {child<QPushButton>("btn_open_json"), "JSONを開く..."},

@@ -133,14 +133,14 @@ bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
     return QTest::qWaitFor(pred, timeout_ms);
 }
 
-void AppTest::start() {
+void AppTest::start(const QString& file) {
     // Counted, not just looked for: a test may start a second window.
     const auto started = [] {
         const std::vector<std::string> lines = log_lines();
         return std::count(lines.begin(), lines.end(), std::string("[INFO] App started"));
     };
     const auto before = started();
-    app = std::make_unique<App>(dialogs);
+    app = std::make_unique<App>(dialogs, file);
     model_tester = std::make_unique<QAbstractItemModelTester>(
         list_model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     app->show();

@@ -100,7 +100,8 @@ protected:
     // Checks the song list's model after every change it signals; a broken contract aborts.
     std::unique_ptr<QAbstractItemModelTester> model_tester;
 
-    void start();
+    // file: the table given on the command line, opened instead of the last one.
+    void start(const QString& file = {});
     void TearDown() override;
     // The window's state and steps that no control reaches.
     AppAccess access() const { return AppAccess(*app); }
