@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "app_version.h"
 #include "editor/window_texts.h"
@@ -41,7 +42,11 @@ std::vector<ShortcutHelp> shortcuts_of(const QWidget& window) {
     for (const QAction* action : window.findChildren<QAction*>())
         if (!action->shortcuts().isEmpty() && owned(action))
             found.push_back({keys_text(action->shortcuts()), action->whatsThis()});
-    for (const QShortcut* shortcut : window.findChildren<QShortcut*>())
+    // Those of the whole window before those of one widget (Delete in the list).
+    QList<QShortcut*> shortcuts = window.findChildren<QShortcut*>();
+    std::stable_partition(shortcuts.begin(), shortcuts.end(),
+                          [&window](const QShortcut* s) { return s->parent() == &window; });
+    for (const QShortcut* shortcut : shortcuts)
         if (owned(shortcut)) found.push_back({keys_text(shortcut->keys()), shortcut->whatsThis()});
     return found;
 }
