@@ -122,6 +122,11 @@ foreach(size ${MDE_ICON_SIZES})
   install(FILES ${MDE_ICONS}/music-data-editor-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${MDE_APP_ID}.png)
 endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/packaging/music-data.1.gz
+  ${CMAKE_BINARY_DIR}/packaging/music-data-editor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE ${CMAKE_BINARY_DIR}/packaging/copyright
+  ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/music-data-editor)
 # The tool's shell completions, where bash-completion and zsh look for packaged ones.
 install(FILES ${MDE_PACKAGING}/completions/music-data.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME music-data)
