@@ -90,6 +90,22 @@ void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
     modified_ = false;
 }
 
+void DocumentSession::take_content_of(const QString& other_path, const EntryRefusalTexts& texts) {
+    DocumentSession other;
+    other.open(other_path, texts, {}, {}, false);
+    // The old data version and entries go before the old arena they may borrow from.
+    data_ver_ = std::move(other.data_ver_);
+    entries_ = std::move(other.entries_);
+    arena_ = std::move(other.arena_);
+    dropped_members_ = std::move(other.dropped_members_);
+    modified_ = true;
+}
+
+void DocumentSession::set_path_as_found(const QString& path) {
+    path_ = path;
+    stamp_ = QFileInfo::exists(path) ? stamp_of_file(path) : FileStamp{};
+}
+
 bool DocumentSession::changed_on_disk() const {
     return stamp_.known() && differs_from(path_, stamp_);
 }
