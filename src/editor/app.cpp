@@ -77,28 +77,29 @@ App::App(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dial
     _set_tab_order();
     // Every control goes by its name in the system (its object name): tests and UI automation find
     // it as a user does, by what it is.
-    for (const auto& [object, name] :
-         std::initializer_list<std::pair<QObject*, const char*>>{{act_open, "act_open"},
-                                                                 {act_save, "act_save"},
-                                                                 {act_quit, "act_quit"},
-                                                                 {sort_combo, "sort_combo"},
-                                                                 {search_var, "search_var"},
-                                                                 {btn_open_json, "btn_open_json"},
-                                                                 {paned, "paned"},
-                                                                 {listbox, "listbox"},
-                                                                 {list_model, "list_model"},
-                                                                 {form_frame, "form_frame"},
-                                                                 {form_grid, "form_grid"},
-                                                                 {btn_new, "btn_new"},
-                                                                 {btn_save_one, "btn_save_one"},
-                                                                 {btn_delete, "btn_delete"},
-                                                                 {frame_bms_drop, "frame_bms_drop"},
-                                                                 {btn_sort_id, "btn_sort_id"},
-                                                                 {btn_save_json, "btn_save_json"},
-                                                                 {dnd_label, "dnd_label"},
-                                                                 {next_id_label, "next_id_label"},
-                                                                 {status_label, "status_label"},
-                                                                 {open_log_btn, "open_log_btn"}})
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+             {act_open, "act_open"},
+             {act_save, "act_save"},
+             {act_quit, "act_quit"},
+             {act_restore_backup, "act_restore_backup"},
+             {sort_combo, "sort_combo"},
+             {search_var, "search_var"},
+             {btn_open_json, "btn_open_json"},
+             {paned, "paned"},
+             {listbox, "listbox"},
+             {list_model, "list_model"},
+             {form_frame, "form_frame"},
+             {form_grid, "form_grid"},
+             {btn_new, "btn_new"},
+             {btn_save_one, "btn_save_one"},
+             {btn_delete, "btn_delete"},
+             {frame_bms_drop, "frame_bms_drop"},
+             {btn_sort_id, "btn_sort_id"},
+             {btn_save_json, "btn_save_json"},
+             {dnd_label, "dnd_label"},
+             {next_id_label, "next_id_label"},
+             {status_label, "status_label"},
+             {open_log_btn, "open_log_btn"}})
         object->setObjectName(QLatin1String(name));
     QTimer::singleShot(STARTUP_DELAY_MS, this, guarded_slot(this, &App::_add_tooltips));
 }
@@ -118,6 +119,9 @@ void App::_build_menu() {
     // The menu shows the accelerator, and the shortcut works wherever the focus is in the window.
     act_save->setShortcut(QKeySequence(MENU_SAVE_ACCEL));
     act_save->setShortcutContext(Qt::WindowShortcut);
+    act_restore_backup = file_menu->addAction(MENU_RESTORE_BACKUP);
+    connect(act_restore_backup, &QAction::triggered, this,
+            guarded_slot(this, &App::cmd_restore_backup));
     file_menu->addSeparator();
     act_quit = file_menu->addAction(MENU_QUIT);
     connect(act_open, &QAction::triggered, this, guarded_slot(this, &App::cmd_open));

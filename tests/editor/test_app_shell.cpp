@@ -48,12 +48,13 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     QMenu* file = menus[0]->menu();
     EXPECT_FALSE(file->isTearOffEnabled());
     const QList<QAction*> items = file->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->text(), QStringLiteral("開く..."));
     EXPECT_EQ(items[1]->text(), QStringLiteral("保存"));
     EXPECT_EQ(items[1]->shortcut().toString(), QStringLiteral("Ctrl+S"));
-    EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3]->text(), QStringLiteral("終了"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("バックアップから復元..."));
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->text(), QStringLiteral("終了"));
 
     const std::pair<QPushButton*, const char*> buttons[] = {
         {child<QPushButton>("btn_open_json"), "JSONを開く..."},
