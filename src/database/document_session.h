@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/arena.h"
@@ -99,6 +100,11 @@ public:
     // file to be replaced whatever it holds, such as one a restore mends); nothing known when
     // there is no such file.
     void set_path_as_found(const QString& path);
+    // Opens a table held in memory (standard input) as open reads a file, the messages naming
+    // it as name, which becomes path(). Nothing is stamped: such a table is only read.
+    void open_text(std::string_view text, const QString& name, const EntryRefusalTexts& texts,
+                   const DuplicateKeyHandler& on_duplicate_key = {},
+                   const NumberTextHandler& on_number_text = {});
     // True when the file at path() no longer holds what was read or last written (another
     // program changed, replaced or removed it); false while nothing is known.
     bool changed_on_disk() const;
@@ -140,6 +146,9 @@ public:
     void clear_modified() { modified_ = false; }
 
 private:
+    void take(ParsedJson top, const QString& path, const EntryRefusalTexts& texts,
+              const FileStamp& stamp);
+
     QString path_;
     FileStamp stamp_;
     // Declared before what may borrow from it: it outlives the data version and the entries.
