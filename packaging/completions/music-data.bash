@@ -7,7 +7,7 @@ _music_data() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
 
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "format check next-id bms add help --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "format check next-id bms add backups restore help --help --version" -- "$cur"))
         return
     fi
 
@@ -29,6 +29,12 @@ _music_data() {
         (add)
             options="--allow-duplicates --dry-run --no-backup --encoding --help"
             files=charts
+            ;;
+        (backups)
+            options="--json --prune --help"
+            ;;
+        (restore)
+            options="--help"
             ;;
         (*)
             return

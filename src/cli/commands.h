@@ -16,5 +16,7 @@ int cmd_check(const QStringList& args);
 int cmd_next_id(const QStringList& args);
 int cmd_bms(const QStringList& args);
 int cmd_add(const QStringList& args);
+int cmd_backups(const QStringList& args);
+int cmd_restore(const QStringList& args);
 
 }  // namespace mde::cli

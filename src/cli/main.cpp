@@ -40,6 +40,11 @@ constexpr const char* USAGE =
     "  add DB CHART_OR_FOLDER...\n"
     "                          add one song per chart to DB and save it as the editor does;\n"
     "                          --dry-run, --allow-duplicates, --encoding, --no-backup\n"
+    "  backups FILE            list the backups beside FILE, newest first: time, size, song\n"
+    "                          count and the songs added, removed and changed in FILE since;\n"
+    "                          --json; --prune KEEP removes all but the newest KEEP\n"
+    "  restore FILE BACKUP     save BACKUP's table as FILE, as the editor saves (lock, change\n"
+    "                          check, a backup of FILE first)\n"
     "  help, --help, -h        show this text; COMMAND --help shows a command's options\n"
     "  --version               show the version\n"
     "\n"
@@ -98,6 +103,8 @@ int dispatch(const QStringList& arguments) {
     if (command == QLatin1String("next-id")) return cmd_next_id(args);
     if (command == QLatin1String("bms")) return cmd_bms(args);
     if (command == QLatin1String("add")) return cmd_add(args);
+    if (command == QLatin1String("backups")) return cmd_backups(args);
+    if (command == QLatin1String("restore")) return cmd_restore(args);
     write_stderr("music-data: unknown command '" + command.toStdString() + "'\n\n");
     write_usage(stderr);
     return EXIT_USAGE;

@@ -26,10 +26,17 @@ inline constexpr QStringView TOOL_NOTHING_ADDED_ONE =
 inline constexpr QStringView TOOL_NOTHING_ADDED_MANY =
     u"nothing added: %1 charts or folders could not be read";
 
+// backups and restore. %1: the reason a backup or the table cannot be read.
+inline constexpr QStringView TOOL_NOTHING_RESTORED = u"%1; nothing restored";
+inline constexpr QStringView TOOL_LISTED_WITHOUT_CHANGES =
+    u"%1; the backups are listed without the songs added, removed and changed";
+
 // Wrong usage: %1 as the user wrote it.
 inline constexpr QStringView TOOL_UNKNOWN_OPTION = u"unknown option '%1'";
 inline constexpr QStringView TOOL_UNKNOWN_ENCODING = u"unknown encoding '%1'";
 inline constexpr QStringView TOOL_NO_BACKUP_ALONE = u"--no-backup goes with --in-place";
+inline constexpr QStringView TOOL_BAD_KEEP =
+    u"--prune takes the number of backups to keep, not '%1'";
 inline constexpr QStringView TOOL_IN_PLACE_STDIN =
     u"--in-place needs a file: standard input (-) cannot be rewritten";
 

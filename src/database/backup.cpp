@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "json/errors.h"
 #include "json/file_identity.h"
@@ -15,6 +16,7 @@
 #include "log/log.h"
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -121,7 +123,65 @@ QString copy_exclusively(const QString& source_path, const QString& name) {
     return {};
 }
 
+#ifdef Q_OS_UNIX
+// The file's device and inode, without following a link at the name; nullopt when it is gone.
+std::optional<std::pair<dev_t, ino_t>> identity_of(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
+// Whether the file a save replaces can take a second name instead of a copy: a regular file
+// with one link (a second would be rewritten in place, so its backup must be a copy).
+bool linkable(const QString& target) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_nlink == 1;
+}
+#endif
+
 }  // namespace
+
+MadeBackup backup_before_replacing(const QString& path) {
+    return backup_before_replacing(path, QDateTime::currentDateTime());
+}
+
+MadeBackup backup_before_replacing(const QString& path, const QDateTime& when) {
+#ifdef Q_OS_UNIX
+    const QString target = final_target(path);
+    if (linkable(target)) {
+        const QByteArray from = QFile::encodeName(target);
+        for (int number = 1;; ++number) {
+            const QString backup_path = backup_path_for(path, when, number);
+            // linkat without AT_SYMLINK_FOLLOW and an existing name refused (EEXIST): nothing
+            // at the name is followed or replaced, whatever it is.
+            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD,
+                         QFile::encodeName(backup_path).constData(), 0) == 0) {
+                sync_folder_of(backup_path);
+                log(LOG_BACKUP_CREATED + backup_path);
+                return {backup_path, true};
+            }
+            if (errno != EEXIST) break;  // no hard links here: the copy below
+        }
+    }
+#endif
+    return {backup_json(path, when), false};
+}
+
+void drop_backup_sharing_table(const MadeBackup& backup, const QString& path) {
+#ifdef Q_OS_UNIX
+    if (!backup.linked || backup.path.isEmpty()) return;
+    const auto shared = identity_of(backup.path);
+    if (!shared || shared != identity_of(final_target(path))) return;
+    if (QFile::remove(backup.path)) {
+        sync_folder_of(backup.path);
+        log(LOG_BACKUP_DROPPED + backup.path);
+    }
+#else
+    Q_UNUSED(backup);
+    Q_UNUSED(path);
+#endif
+}
 
 QString backup_path_for(const QString& path, const QDateTime& when, int number) {
     QString name =

@@ -22,4 +22,27 @@ QString backup_json(const QString& path);
 // The same with the time that names the backup given (tests pin it to one second).
 QString backup_json(const QString& path, const QDateTime& when);
 
+// The backup before a save that writes the table as a new file and renames it into place.
+// Where the table (its final target) is a regular file with a single link and the folder takes
+// a hard link at the first free name, the backup is that second name of the old file: its
+// bytes, times, mode and identity exactly, with nothing copied. A link is made exclusively (an
+// existing name, whatever it is, is passed over, never followed or replaced). Everything else
+// (more names already, no hard links there, a link refused) gets backup_json's copy.
+struct MadeBackup {
+    QString path;         // empty when no backup could be made
+    bool linked = false;  // a second name of the table's file, until the table is replaced
+};
+MadeBackup backup_before_replacing(const QString& path);
+MadeBackup backup_before_replacing(const QString& path, const QDateTime& when);
+
+// After a save that failed before the table was replaced: a linked backup still shares the
+// table's file, and a later in-place rewrite (a table with more than one link) would change it
+// too, so it is removed (and logged); the table itself is the unchanged old content. A backup
+// that no longer shares it is kept.
+void drop_backup_sharing_table(const MadeBackup& backup, const QString& path);
+
+// Logged when a linked backup of a save that failed is removed, followed by its path.
+inline const QString LOG_BACKUP_DROPPED =
+    QStringLiteral("[INFO] backup removed, as the save failed and the table is unchanged: ");
+
 }  // namespace mde

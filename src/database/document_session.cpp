@@ -102,6 +102,22 @@ void DocumentSession::take(ParsedJson top, const QString& path, const EntryRefus
     modified_ = false;
 }
 
+void DocumentSession::take_content_of(const QString& other_path, const EntryRefusalTexts& texts) {
+    DocumentSession other;
+    other.open(other_path, texts, {}, {}, false);
+    // The old data version and entries go before the old arena they may borrow from.
+    data_ver_ = std::move(other.data_ver_);
+    entries_ = std::move(other.entries_);
+    arena_ = std::move(other.arena_);
+    dropped_members_ = std::move(other.dropped_members_);
+    modified_ = true;
+}
+
+void DocumentSession::set_path_as_found(const QString& path) {
+    path_ = path;
+    stamp_ = QFileInfo::exists(path) ? stamp_of_file(path) : FileStamp{};
+}
+
 bool DocumentSession::changed_on_disk() const {
     return stamp_.known() && differs_from(path_, stamp_);
 }
@@ -159,14 +175,21 @@ void DocumentSession::save(const SaveOptions& options) {
         throw IoError(in_file(path_, NOT_A_REGULAR_FILE).toStdString());
     check_replaceable(path_);
     throw_if_unsaveable(entries_);
-    bool backed_up = false;
+    MadeBackup backup;
     if (!options.no_backup && QFileInfo::exists(path_)) {
-        backed_up = !backup_json(path_).isEmpty();
-        if (!backed_up && options.backup_required)
+        backup = backup_before_replacing(path_);
+        if (backup.path.isEmpty() && options.backup_required)
             throw BackupFailedError(in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
     }
-    write_json(path_, data_ver_, entries_, backed_up);
-    stamp_ = verify_json_file(path_);
+    try {
+        // A linked backup gives the table a second name; written in place, the backup would
+        // change with it, so that table is always replaced by a new file.
+        write_json(path_, data_ver_, entries_, !backup.path.isEmpty() && !backup.linked);
+        stamp_ = verify_json_file(path_);
+    } catch (...) {
+        drop_backup_sharing_table(backup, path_);
+        throw;
+    }
 }
 
 void DocumentSession::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {

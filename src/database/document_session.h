@@ -90,6 +90,16 @@ public:
     void open(const QString& path, const EntryRefusalTexts& texts,
               const DuplicateKeyHandler& on_duplicate_key = {},
               const NumberTextHandler& on_number_text = {}, bool stamped = true);
+    // Makes the table read from another file (a backup) this session's unsaved content: its data
+    // version and entries replace the open ones, refused as open refuses them (and then nothing
+    // changes); the path, what is known of that file, the lock and the dirty marks stay, and
+    // modified() is true, so the next save replaces the session's file with it after its own
+    // backup. Throws IoError, ParseError, FormatError.
+    void take_content_of(const QString& other_path, const EntryRefusalTexts& texts);
+    // path becomes the session's file, remembered as it is now without being read as a table (a
+    // file to be replaced whatever it holds, such as one a restore mends); nothing known when
+    // there is no such file.
+    void set_path_as_found(const QString& path);
     // Opens a table held in memory (standard input) as open reads a file, the messages naming
     // it as name, which becomes path(). Nothing is stamped: such a table is only read.
     void open_text(std::string_view text, const QString& name, const EntryRefusalTexts& texts,

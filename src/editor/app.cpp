@@ -78,28 +78,29 @@ App::App(Dialogs& dialogs, const QString& file, QWidget* parent)
     _set_tab_order();
     // Every control goes by its name in the system (its object name): tests and UI automation find
     // it as a user does, by what it is.
-    for (const auto& [object, name] :
-         std::initializer_list<std::pair<QObject*, const char*>>{{act_open, "act_open"},
-                                                                 {act_save, "act_save"},
-                                                                 {act_quit, "act_quit"},
-                                                                 {sort_combo, "sort_combo"},
-                                                                 {search_var, "search_var"},
-                                                                 {btn_open_json, "btn_open_json"},
-                                                                 {paned, "paned"},
-                                                                 {listbox, "listbox"},
-                                                                 {list_model, "list_model"},
-                                                                 {form_frame, "form_frame"},
-                                                                 {form_grid, "form_grid"},
-                                                                 {btn_new, "btn_new"},
-                                                                 {btn_save_one, "btn_save_one"},
-                                                                 {btn_delete, "btn_delete"},
-                                                                 {frame_bms_drop, "frame_bms_drop"},
-                                                                 {btn_sort_id, "btn_sort_id"},
-                                                                 {btn_save_json, "btn_save_json"},
-                                                                 {dnd_label, "dnd_label"},
-                                                                 {next_id_label, "next_id_label"},
-                                                                 {status_label, "status_label"},
-                                                                 {open_log_btn, "open_log_btn"}})
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+             {act_open, "act_open"},
+             {act_save, "act_save"},
+             {act_quit, "act_quit"},
+             {act_restore_backup, "act_restore_backup"},
+             {sort_combo, "sort_combo"},
+             {search_var, "search_var"},
+             {btn_open_json, "btn_open_json"},
+             {paned, "paned"},
+             {listbox, "listbox"},
+             {list_model, "list_model"},
+             {form_frame, "form_frame"},
+             {form_grid, "form_grid"},
+             {btn_new, "btn_new"},
+             {btn_save_one, "btn_save_one"},
+             {btn_delete, "btn_delete"},
+             {frame_bms_drop, "frame_bms_drop"},
+             {btn_sort_id, "btn_sort_id"},
+             {btn_save_json, "btn_save_json"},
+             {dnd_label, "dnd_label"},
+             {next_id_label, "next_id_label"},
+             {status_label, "status_label"},
+             {open_log_btn, "open_log_btn"}})
         object->setObjectName(QLatin1String(name));
     _fit_to_screen();
     auto* json_drop = new JsonDrop(this);
@@ -124,6 +125,9 @@ void App::_build_menu() {
     file_menu->setTearOffEnabled(false);
     act_open = file_menu->addAction(MENU_OPEN);
     act_save = file_menu->addAction(MENU_SAVE);
+    act_restore_backup = file_menu->addAction(MENU_RESTORE_BACKUP);
+    connect(act_restore_backup, &QAction::triggered, this,
+            guarded_slot(this, &App::cmd_restore_backup));
     file_menu->addSeparator();
     act_quit = file_menu->addAction(MENU_QUIT);
     // The menu shows each accelerator, and each works wherever the focus is in the window. Quit

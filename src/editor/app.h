@@ -73,6 +73,10 @@ private:
     // Document commands.
     void cmd_open();
     void load_json(const QString& path);  // throws; nothing changes on failure
+    // "バックアップから復元...": the unsaved question, the restore dialog, then load_backup.
+    void cmd_restore_backup();
+    // The backup's table as the open file's unsaved content; throws, nothing changes on failure.
+    void load_backup(const QString& backup_path);
     void cmd_save();
     // Open's steps after the dialog: Load, remember the path, or the error dialog.
     void _open_chosen(const QString& path);
@@ -153,6 +157,7 @@ private:
     QAction* act_quit = nullptr;
     QAction* act_shortcuts = nullptr;
     QAction* act_about = nullptr;
+    QAction* act_restore_backup = nullptr;
     QComboBox* sort_combo = nullptr;
     QLineEdit* search_var = nullptr;
     QPushButton* btn_open_json = nullptr;

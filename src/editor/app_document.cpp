@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "database/backup_list.h"
 #include "database/document.h"
 #include "database/document_session.h"
 #include "editor/app.h"
@@ -65,6 +66,46 @@ void App::load_json(const QString& path) {
         }
         status(STATUS_REPEATED_SONG_IDS.arg(named.join(QStringLiteral(", "))));
     }
+    update_next_id_label();
+}
+
+void App::cmd_restore_backup() {
+    if (!_confirm_unsaved()) return;
+    if (json_path().isEmpty()) {
+        status(STATUS_NO_TABLE_FOR_BACKUPS);
+        return;
+    }
+    std::vector<BackupSummary> backups;
+    {
+        const WaitCursor busy;
+        for (const BackupFile& file : list_backups(json_path()))
+            backups.push_back(summarize_backup(file, &entries(), WINDOW_REFUSAL_TEXTS));
+    }
+    if (backups.empty()) {
+        status(STATUS_NO_BACKUPS);
+        return;
+    }
+    const QString chosen = dialogs_.choose_backup(this, backups);
+    if (chosen.isEmpty()) return;
+    try {
+        const WaitCursor busy;
+        load_backup(chosen);
+    } catch (const std::exception& e) {
+        log(LOG_OPEN_FAILED + reason_of(e));
+        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + reason_of(e));
+    }
+}
+
+void App::load_backup(const QString& backup_path) {
+    song_table_.take_content_of(backup_path, WINDOW_REFUSAL_TEXTS);
+    // As after Load: the positions belong to another document now.
+    form_.set_current(std::nullopt);
+    refresh_list();
+    if (filtered_indices().empty()) {
+        const QScopedValueRollback quiet(_autosave_enabled, false);
+        form_.clear();
+    }
+    status(STATUS_BACKUP_LOADED.arg(QFileInfo(backup_path).fileName()));
     update_next_id_label();
 }
 

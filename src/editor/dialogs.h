@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "database/backup_list.h"
+
 class QWidget;
 
 namespace mde {
@@ -38,6 +40,9 @@ public:
     // Save, Discard and Cancel ("保存", "破棄", "キャンセル"); closing the box cancels.
     virtual SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,
                                                const QString& text) = 0;
+    // The restore dialog: the backups listed (newest first); the path of the one chosen, or an
+    // empty string when the user cancelled.
+    virtual QString choose_backup(QWidget* parent, const std::vector<BackupSummary>& backups) = 0;
 };
 
 // The platform's native file dialogs and Qt's message boxes.
@@ -51,6 +56,7 @@ public:
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,
                                        const QString& text) override;
+    QString choose_backup(QWidget* parent, const std::vector<BackupSummary>& backups) override;
 };
 
 }  // namespace mde

@@ -16,6 +16,11 @@ void SongTable::open(const QString& path, const EntryRefusalTexts& texts) {
     recount_repeated();
 }
 
+void SongTable::take_content_of(const QString& path, const EntryRefusalTexts& texts) {
+    session_.take_content_of(path, texts);
+    filter_.reset();
+}
+
 void SongTable::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {
     session_.replace_all(std::move(entries), std::move(arena));
     filter_.reset();

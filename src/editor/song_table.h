@@ -49,6 +49,9 @@ public:
     // Save: see DocumentSession::save (the marks stay; clear_dirty() is the caller's).
     void save(const SaveOptions& options) { session_.save(options); }
     void set_path(const QString& path) { session_.set_path(path); }
+    // A backup's table as unsaved content of this file: see DocumentSession::take_content_of;
+    // the cache starts again on success.
+    void take_content_of(const QString& path, const EntryRefusalTexts& texts);
 
     // ---- Mutators ----
     // The entries and the arena their storage is in (none for owned entries).

@@ -27,6 +27,28 @@ inline const QString KEYS_DELETE = QStringLiteral("曲一覧で選んだ曲デ�
 inline const QString ABOUT_TEXT = QStringLiteral("music-data-editor %1\nライセンス: %2\nQt %3");
 // Wrong use of the command line (the program takes at most one file), on standard error.
 inline const QString EDITOR_USAGE = QStringLiteral("usage: music-data-editor [FILE]");
+inline const QString MENU_RESTORE_BACKUP = QStringLiteral("バックアップから復元...");
+
+// The restore dialog: its title, hint, columns, button and what a row says of an unreadable
+// backup; what the status line says when there is nothing to list, and after a backup is loaded
+// (%1: the backup's file name).
+inline const QString RESTORE_TITLE = QStringLiteral("バックアップから復元");
+inline const QString RESTORE_HINT = QStringLiteral(
+    "選んだバックアップを開いている表の未保存の内容として読み込みます。"
+    "保存するまでファイルは変わりません（保存の前にもバックアップが作られます）。"
+    "追加・削除・変更は、そのバックアップから開いている表への違いです。");
+inline const QString RESTORE_COLUMN_TIME = QStringLiteral("日時");
+inline const QString RESTORE_COLUMN_SIZE = QStringLiteral("サイズ");
+inline const QString RESTORE_COLUMN_SONGS = QStringLiteral("曲数");
+inline const QString RESTORE_COLUMN_ADDED = QStringLiteral("追加");
+inline const QString RESTORE_COLUMN_REMOVED = QStringLiteral("削除");
+inline const QString RESTORE_COLUMN_CHANGED = QStringLiteral("変更");
+inline const QString RESTORE_BUTTON = QStringLiteral("復元");
+inline const QString RESTORE_UNREADABLE = QStringLiteral("読み込めません");
+inline const QString STATUS_NO_TABLE_FOR_BACKUPS =
+    QStringLiteral("ファイルが開かれていないため、バックアップはありません");
+inline const QString STATUS_NO_BACKUPS = QStringLiteral("バックアップがありません");
+inline constexpr QStringView STATUS_BACKUP_LOADED = u"バックアップ %1 を読み込みました（未保存）";
 inline const QString LABEL_SORT = QStringLiteral("並び替え");
 inline const QString LABEL_SEARCH = QStringLiteral("検索");
 inline const QString BTN_OPEN_JSON = QStringLiteral("JSONを開く...");

@@ -19,6 +19,10 @@
 #include "support/songs.h"
 #include "support/tool_run.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 using mde::test::read_bytes;
@@ -171,6 +175,9 @@ TEST(Writers, AStaleLockIsTakenOver) {
 TEST(Writers, AFailedBackupFailsTheCommand) {
     const QString db = write_table(30);
     const std::string before = read_bytes(db);
+    // A second name: the backup must be a copy, which the limit stops (a single-named table's
+    // backup is a hard link, which writes nothing).
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(), "second name.json"), 0);
     write_bytes(u"a.bms"_s, "#TITLE first\n#ARTIST x\n");
     const std::string refusal =
         "music-data: music_data.json: the backup failed, so nothing was written (--no-backup "

@@ -17,6 +17,10 @@
 #include "support/files.h"
 #include "support/songs.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace mde {
 
 using namespace Qt::StringLiterals;
@@ -235,6 +239,9 @@ TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
 TEST(DocumentSession, RequiredBackupThatFailsWritesNothing) {
     const QString path = write_table(30);
     const std::string before = read_bytes(path);
+    // A second name: the backup must be a copy, which the limit stops (a single-named table's
+    // backup is a hard link, which writes nothing).
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), "second name.json"), 0);
     DocumentSession s;
     s.open(path, TOOL_REFUSAL_TEXTS);
     s.append(song(3000, "new"));

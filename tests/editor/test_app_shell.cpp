@@ -49,14 +49,15 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     QMenu* file = menus[0]->menu();
     EXPECT_FALSE(file->isTearOffEnabled());
     const QList<QAction*> items = file->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->text(), QStringLiteral("開く..."));
     EXPECT_EQ(items[0]->shortcut().toString(), QStringLiteral("Ctrl+O"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("保存"));
     EXPECT_EQ(items[1]->shortcut().toString(), QStringLiteral("Ctrl+S"));
-    EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3]->text(), QStringLiteral("終了"));
-    EXPECT_EQ(items[3]->shortcut().toString(), QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("バックアップから復元..."));
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->text(), QStringLiteral("終了"));
+    EXPECT_EQ(items[4]->shortcut().toString(), QStringLiteral("Ctrl+Q"));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ"));
     EXPECT_FALSE(menus[1]->menu()->isTearOffEnabled());
 

@@ -21,6 +21,10 @@
 #include "support/files.h"
 #include "text/text.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace mde::test {
 namespace {
 
@@ -132,10 +136,13 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
     EXPECT_EQ(after[EARLIER_BACKUP], "earlier backup");
     after.erase(QStringLiteral("music_data.json"));
     after.erase(EARLIER_BACKUP);
-    // What is left is the backup of this save, holding the file as it was; no temporary file.
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_TRUE(after.begin()->first.startsWith(QStringLiteral("music_data_backup_")));
-    EXPECT_EQ(after.begin()->second, old_bytes);
+    // The backup of this save was a second name of the unchanged file, so it went with the
+    // failure; no temporary file is left either.
+    EXPECT_TRUE(after.empty()) << after.begin()->first.toStdString();
+    bool dropped = false;
+    for (const std::string& line : log_lines())
+        dropped = dropped || line.rfind(LOG_BACKUP_DROPPED.toStdString(), 0) == 0;
+    EXPECT_TRUE(dropped);
 }
 #endif
 
@@ -147,6 +154,8 @@ TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
     std::vector<Value> one_song;
     one_song.push_back(song(1000, "一曲だけ"));
     access().song_table().replace_all(std::move(one_song));
+    // A second name outside the folder: the backup must then be a copy, which the limit stops.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), "second name.json"), 0);
     {
         FileSizeLimit limit(rlim_t(old_bytes.size() - 1));
         trigger("act_save");

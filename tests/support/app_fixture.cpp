@@ -17,6 +17,7 @@
 #include "editor/form_field.h"
 #include "editor/settings.h"
 #include "editor/song_list_model.h"
+#include "editor/window_texts.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
 #include "support/files.h"
@@ -70,6 +71,16 @@ SaveChoice FakeDialogs::ask_save_discard_cancel(QWidget*, const QString& title,
     if (save_choices.empty()) return SaveChoice::Cancel;
     const SaveChoice answer = save_choices.front();
     save_choices.pop_front();
+    return answer;
+}
+
+QString FakeDialogs::choose_backup(QWidget*, const std::vector<BackupSummary>& backups) {
+    backups_offered.push_back(backups);
+    calls.push_back({DialogCall::Restore, RESTORE_TITLE, {}, {}, {}});
+    calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
+    if (backup_answers.empty()) return {};
+    QString answer = backup_answers.front();
+    backup_answers.pop_front();
     return answer;
 }
 

@@ -46,7 +46,7 @@ T* find_child(const QObject& window, const char* name) {
 
 // Each dialog the window showed, in order.
 struct DialogCall {
-    enum Kind { Open, Save, Error, Question, SaveQuestion } kind;
+    enum Kind { Open, Save, Error, Question, SaveQuestion, Restore } kind;
     QString title;
     QString text;              // message of Error and Question
     QString filters;           // "JSON (*.json);;すべて (*.*)" for Open and Save
@@ -64,6 +64,9 @@ public:
     std::deque<QString> save_answers;
     std::deque<bool> question_answers;
     std::deque<SaveChoice> save_choices;
+    // The restore dialog's answers (a backup's path, or empty to cancel), and what it listed.
+    std::deque<QString> backup_answers;
+    std::vector<std::vector<BackupSummary>> backups_offered;
     std::vector<DialogCall> calls;
 
     QString open_file(QWidget*, const QString& title, const std::vector<FileFilter>& filters,
@@ -74,6 +77,7 @@ public:
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
     SaveChoice ask_save_discard_cancel(QWidget*, const QString& title,
                                        const QString& text) override;
+    QString choose_backup(QWidget*, const std::vector<BackupSummary>& backups) override;
 
     std::vector<DialogCall> errors() const;
 };
