@@ -16,6 +16,8 @@ struct FileFilter {
 
 // The answers of the question whether to save before unsaved work would be lost.
 enum class SaveChoice { Save, Discard, Cancel };
+// The answers of the question whether to add a new song typed after New before leaving it.
+enum class DraftChoice { Add, Discard, Cancel };
 
 // "JSON (*.json);;すべて (*.*)", the filter string of Qt's file dialogs.
 QString filter_string(const std::vector<FileFilter>& filters);
@@ -38,6 +40,9 @@ public:
     // Save, Discard and Cancel ("保存", "破棄", "キャンセル"); closing the box cancels.
     virtual SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,
                                                const QString& text) = 0;
+    // Add, Discard and Cancel ("追加", "破棄", "キャンセル"); closing the box cancels.
+    virtual DraftChoice ask_add_discard_cancel(QWidget* parent, const QString& title,
+                                               const QString& text) = 0;
 };
 
 // The platform's native file dialogs and Qt's message boxes.
@@ -50,6 +55,8 @@ public:
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,
+                                       const QString& text) override;
+    DraftChoice ask_add_discard_cancel(QWidget* parent, const QString& title,
                                        const QString& text) override;
 };
 
