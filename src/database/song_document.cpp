@@ -38,9 +38,25 @@ void SongDocument::changing(Change&& change) {
     if (modified() != was) Q_EMIT modified_changed(modified());
 }
 
+// After every change of an entry (a sort cannot change the set, so it does not recount).
+void SongDocument::recount_repeated() {
+    std::set<std::int64_t> repeated;
+    // Load and the form keep every number convertible; should one fail, no mark beats a
+    // failure while rows are painted.
+    try {
+        for (const DuplicateSongId& d : duplicate_song_ids(entries())) repeated.insert(d.song_id);
+    } catch (const ConversionError&) {
+        repeated.clear();
+    }
+    if (repeated == repeated_) return;
+    repeated_ = std::move(repeated);
+    Q_EMIT repeated_numbers_changed();
+}
+
 void SongDocument::open(const QString& path, const EntryRefusalTexts& texts) {
     changing([&] { session_.open(path, texts); });
     Q_EMIT entries_reset();
+    recount_repeated();
 }
 
 void SongDocument::save(const SaveOptions& options) {
@@ -52,11 +68,13 @@ void SongDocument::save(const SaveOptions& options) {
 void SongDocument::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {
     changing([&] { session_.replace_all(std::move(entries), std::move(arena)); });
     Q_EMIT entries_reset();
+    recount_repeated();
 }
 
 void SongDocument::replace(size_t pos, Value entry) {
     changing([&] { session_.replace(pos, std::move(entry)); });
     Q_EMIT entry_replaced(qsizetype(pos));
+    recount_repeated();
 }
 
 void SongDocument::write_back(size_t pos, const Object& record) {
@@ -68,6 +86,7 @@ void SongDocument::write_back(size_t pos, const Object& record) {
 void SongDocument::append(Value entry) {
     changing([&] { session_.append(std::move(entry)); });
     Q_EMIT entry_inserted(qsizetype(size() - 1));
+    recount_repeated();
 }
 
 AddOrUpdateResult SongDocument::add_or_update(std::optional<size_t> target, const Object& record) {
@@ -80,12 +99,16 @@ AddOrUpdateResult SongDocument::add_or_update(std::optional<size_t> target, cons
         Q_EMIT entry_inserted(qsizetype(result.pos));
     else if (result.kind == AddOrUpdateResult::Updated && !(at(result.pos) == old))
         Q_EMIT entry_replaced(qsizetype(result.pos));
+    else
+        return result;
+    recount_repeated();
     return result;
 }
 
 void SongDocument::erase(size_t pos) {
     changing([&] { session_.erase(pos); });
     Q_EMIT entry_removed(qsizetype(pos));
+    recount_repeated();
 }
 
 std::vector<size_t> SongDocument::sort_by_song_id() {

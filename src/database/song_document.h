@@ -76,6 +76,10 @@ public:
     void mark_dirty(std::int64_t song_id);
     void clear_dirty();
 
+    // ---- Song numbers more than one entry holds, kept up to date by every change ----
+    const std::set<std::int64_t>& repeated_numbers() const { return repeated_; }
+    bool is_repeated(std::int64_t song_id) const { return repeated_.contains(song_id); }
+
     // Whether an entry was changed, added, removed or moved since the last Load or Save.
     bool modified() const { return session_.modified(); }
     void clear_modified();
@@ -95,13 +99,17 @@ Q_SIGNALS:
     void dirty_mark_added(qint64 song_id);
     void dirty_marks_cleared();
     void modified_changed(bool modified);
+    // The set of repeated song numbers changed (rows of other entries may gain or lose a mark).
+    void repeated_numbers_changed();
 
 private:
     // Runs a change of the session and signals a flip of the modified state.
     template <class Change>
     void changing(Change&& change);
+    void recount_repeated();
 
     DocumentSession session_;
+    std::set<std::int64_t> repeated_;
 };
 
 }  // namespace mde

@@ -1,6 +1,7 @@
 // The document commands: Open, Load and Save, with the settings file that remembers the path.
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QStringList>
 #include <utility>
 
 #include "database/document.h"
@@ -50,6 +51,14 @@ void App::load_json(const QString& path) {
     // With no row listed no selection refills the form: the last document's song goes now.
     if (list_pane_->filtered_indices().empty()) entry_pane_->clear_form();
     status(STATUS_LOADED);
+    if (const auto& repeated = document_.repeated_numbers(); !repeated.empty()) {
+        QStringList named;
+        for (const std::int64_t n : repeated) {
+            if (named.size() == STATUS_REPEATED_NAMED) break;
+            named.append(QString::number(n));
+        }
+        status(STATUS_REPEATED_SONG_IDS.arg(named.join(QStringLiteral(", "))));
+    }
     update_next_id_label();
 }
 

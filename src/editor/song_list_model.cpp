@@ -1,4 +1,4 @@
-// Row texts of the song list, computed from the song table when the view asks for them.
+// Row texts of the song list, computed from the song document when the view asks for them.
 #include "editor/song_list_model.h"
 
 #include "database/song_document.h"
@@ -11,6 +11,8 @@ SongListModel::SongListModel(const SongDocument& document, SongFilter& filter, Q
     connect(&document_, &SongDocument::entry_replaced, this, &SongListModel::entry_replaced);
     connect(&document_, &SongDocument::dirty_mark_added, this, &SongListModel::dirty_mark_added);
     connect(&document_, &SongDocument::dirty_marks_cleared, this, &SongListModel::all_rows_changed);
+    connect(&document_, &SongDocument::repeated_numbers_changed, this,
+            &SongListModel::all_rows_changed);
 }
 
 int SongListModel::rowCount(const QModelIndex& parent) const {
@@ -22,6 +24,7 @@ QString SongListModel::row_text(int row) const {
     const std::int64_t number = filter_.song_number(pos);
     QString text = QString::number(number) + QStringLiteral("  ") + filter_.title(pos);
     if (document_.is_dirty(number)) text += DIRTY_MARK;
+    if (document_.is_repeated(number)) text += REPEATED_MARK;
     return text;
 }
 
