@@ -8,6 +8,7 @@
 #include "editor/dialogs.h"
 #include "editor/settings.h"
 #include "editor/song_filter.h"
+#include "editor/song_list_model.h"
 #include "editor/window_bench.h"
 #include "support/app_access.h"
 
@@ -36,10 +37,11 @@ void BM_SearchKeystroke(benchmark::State& state) {
     sort->setCurrentText(QString::fromLatin1(sort_keys[state.range(1)]));
     Q_EMIT sort->activated(sort->currentIndex());
     auto* search = app.findChild<QLineEdit*>(QStringLiteral("search_var"));
+    const auto* rows = app.findChild<mde::SongListModel*>(QStringLiteral("list_model"));
     qsizetype i = 0;
     for (auto _ : state) {
         search->setText(QUERY_PREFIXES[i++ % QUERY_PREFIXES.size()]);
-        benchmark::DoNotOptimize(access.filtered_indices().data());
+        benchmark::DoNotOptimize(rows->rows().data());
     }
     state.SetLabel(sort_keys[state.range(1)]);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -16,7 +17,7 @@
 #include "cli/tool_texts.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/merges.h"
+#include "database/song_document.h"
 #include "database/song_id.h"
 #include "json/json_value.h"
 #include "log/log.h"
@@ -115,10 +116,14 @@ int cmd_add(const QStringList& args) {
                               " has the same title and artist; skipped");
                 continue;
             }
-            doc.append(Value(merge_with_defaults(Object{{"song_id", Value(next_id)},
-                                                        {"title", Value(title)},
-                                                        {"genre", Value(genre)},
-                                                        {"artist", Value(artist)}})));
+            // The window's rule of adding a song: over the defaults, under a number no entry has.
+            const AddOrUpdateResult result = add_or_update(doc, std::nullopt,
+                                                           Object{{"song_id", Value(next_id)},
+                                                                  {"title", Value(title)},
+                                                                  {"genre", Value(genre)},
+                                                                  {"artist", Value(artist)}});
+            if (result.kind != AddOrUpdateResult::Added)
+                throw std::logic_error("song_id " + std::to_string(next_id) + " is taken");
             lines += "{\"song_id\": " + std::to_string(next_id) +
                      ", \"path\": " + json_quote(path.toStdString()) +
                      ", \"title\": " + json_quote(title) + ", \"genre\": " + json_quote(genre) +

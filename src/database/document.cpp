@@ -11,6 +11,7 @@
 
 #include "database/detail/shape_validator.h"
 #include "database/key_table.h"
+#include "database/song_id.h"
 #include "database/song_texts.h"
 #include "json/detail/read_file.h"
 #include "json/detail/writer.h"
@@ -65,8 +66,17 @@ void throw_if_unsaveable(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].is_object())
             throw FormatError(entry_wording(TEXT_SAVE_ENTRY_NOT_OBJECT, i).toStdString());
-        if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object()))
-            throw FormatError(fill_utf8(TEXT_SAVE_MISSING_KEY, *key));
+        if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object())) {
+            // The song is named by its position and number, so the user can find and mend it.
+            const QString position = QString::number(i + 1);
+            const QString name = QString::fromLatin1(*key);
+            const Value* id = entries[i].as_object().find("song_id");
+            throw FormatError(
+                (id ? TEXT_SAVE_MISSING_KEY.arg(position,
+                                                QString::fromStdString(value_in_message(*id)), name)
+                    : TEXT_SAVE_MISSING_KEY_NO_ID.arg(position, name))
+                    .toStdString());
+        }
     }
 }
 

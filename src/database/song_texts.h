@@ -16,8 +16,11 @@ inline constexpr QStringView TEXT_ENTRY_NOT_OBJECT = u"entry %1 is not an object
 inline constexpr QStringView TEXT_SAVE_ENTRY_NOT_OBJECT = u"song entry %1 is not an object";
 // Load's refusal of a song number: %1 the position, %2 why the song_id fails.
 inline constexpr QStringView TEXT_ENTRY_BAD_SONG_ID = u"entry %1: %2";
-// Save's refusal of an entry without a known key: %1 the key.
-inline constexpr QStringView TEXT_SAVE_MISSING_KEY = u"'%1'";
+// Save's refusal of an entry without a known key: %1 the entry's position, %2 its song_id as a
+// message quotes it, %3 the key; without a song_id the entry is named by its position alone.
+inline constexpr QStringView TEXT_SAVE_MISSING_KEY =
+    u"song entry %1 (song_id %2) lacks the key '%3'";
+inline constexpr QStringView TEXT_SAVE_MISSING_KEY_NO_ID = u"song entry %1 lacks the key '%2'";
 
 // The song-id rule's, which sees one value and knows no position. %1: the value as a message
 // quotes it (value_in_message).

@@ -9,6 +9,7 @@
 #include "database/document_session.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/entry_pane.h"
 #include "editor/settings.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
@@ -48,17 +49,13 @@ void App::_open_chosen(const QString& path) {
 }
 
 void App::load_json(const QString& path) {
-    song_table_.open(path, WINDOW_REFUSAL_TEXTS);
-    // The positions now belong to another document: the form must not be written into them.
-    form_.set_current(std::nullopt);
+    // The entry pane lets go of the last document's song when the document is reset.
+    document_.open(path, WINDOW_REFUSAL_TEXTS);
     refresh_list();
     // With no row listed no selection refills the form: the last document's song goes now.
-    if (filtered_indices().empty()) {
-        const QScopedValueRollback quiet(_autosave_enabled, false);
-        form_.clear();
-    }
+    if (list_pane_->filtered_indices().empty()) entry_pane_->clear_form();
     status(STATUS_LOADED);
-    if (const auto& repeated = song_table_.repeated_numbers(); !repeated.empty()) {
+    if (const auto& repeated = document_.repeated_numbers(); !repeated.empty()) {
         QStringList named;
         for (const std::int64_t n : repeated) {
             if (named.size() == STATUS_REPEATED_NAMED) break;
@@ -97,48 +94,53 @@ void App::cmd_restore_backup() {
 }
 
 void App::load_backup(const QString& backup_path) {
-    song_table_.take_content_of(backup_path, WINDOW_REFUSAL_TEXTS);
-    // As after Load: the positions belong to another document now.
-    form_.set_current(std::nullopt);
+    // As after Load: the entry pane lets go of the last content's song when the document is reset.
+    document_.take_content_of(backup_path, WINDOW_REFUSAL_TEXTS);
     refresh_list();
-    if (filtered_indices().empty()) {
-        const QScopedValueRollback quiet(_autosave_enabled, false);
-        form_.clear();
-    }
+    if (list_pane_->filtered_indices().empty()) entry_pane_->clear_form();
     status(STATUS_BACKUP_LOADED.arg(QFileInfo(backup_path).fileName()));
     update_next_id_label();
 }
 
-void App::cmd_save() {
-    last_save_written_ = false;
-    if (!_commit_form_for_save()) return;
+bool App::cmd_save() {
+    // The form's edits reach their song first; a draft stays in the form, bound to nothing.
+    if (const std::optional<QString> refusal = entry_pane_->commit()) {
+        log(LOG_SAVE_FAILED + *refusal);
+        status(STATUS_SAVE_FAILED);
+        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + *refusal);
+        return false;
+    }
     if (json_path().isEmpty()) {
         const QString chosen = dialog_folders_.chose_database(dialogs_.save_file(
             this, SAVE_DIALOG_TITLE, SAVE_DEFAULT_SUFFIX, {{FILTER_JSON, FILTER_JSON_PATTERN}},
             dialog_folders_.save_proposal(json_path())));
-        if (chosen.isEmpty()) return;
+        if (chosen.isEmpty()) return false;
         set_json_path(chosen);
     }
     // Another program's version is replaced only when the user says so (the backup keeps it).
-    if (QFileInfo(json_path()).isFile() && song_table_.session().changed_on_disk() &&
+    if (QFileInfo(json_path()).isFile() && document_.session().changed_on_disk() &&
         !dialogs_.ask_yes_no(this, TITLE_CONFIRM, MSG_CHANGED_ON_DISK)) {
         status(STATUS_SAVE_DECLINED);
-        return;
+        return false;
     }
+    bool written = false;
     try {
         const WaitCursor busy;
-        song_table_.save(SaveOptions{});
-        song_table_.clear_dirty();
-        refresh_list();
-        song_table_.clear_modified();
-        last_save_written_ = true;
+        document_.save(SaveOptions{});
+        written = true;
+        // Save moves nothing: the form's song stays selected, the list where it was.
+        refresh_list(true);
         status(STATUS_SAVED);
         log(LOG_SAVED + json_path());
     } catch (const std::exception& e) {
         log(LOG_SAVE_FAILED + reason_of(e));
+        status(STATUS_SAVE_FAILED);
         dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + reason_of(e));
     }
     remember_last_json(json_path());
+    if (written && entry_pane_->target().kind == FormTarget::Draft && entry_pane_->has_edits())
+        status(STATUS_NEW_SONG_NOT_ADDED);
+    return written;
 }
 
 }  // namespace mde

@@ -62,4 +62,23 @@ SaveChoice QtDialogs::ask_save_discard_cancel(QWidget* parent, const QString& ti
     }
 }
 
+DraftChoice QtDialogs::ask_add_discard_cancel(QWidget* parent, const QString& title,
+                                              const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Save)->setText(BTN_CHOICE_ADD);
+    box.button(QMessageBox::Discard)->setText(BTN_CHOICE_DISCARD);
+    box.button(QMessageBox::Cancel)->setText(BTN_CHOICE_CANCEL);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return DraftChoice::Add;
+        case QMessageBox::Discard:
+            return DraftChoice::Discard;
+        default:
+            return DraftChoice::Cancel;
+    }
+}
+
 }  // namespace mde

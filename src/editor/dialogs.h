@@ -18,6 +18,8 @@ struct FileFilter {
 
 // The answers of the question whether to save before unsaved work would be lost.
 enum class SaveChoice { Save, Discard, Cancel };
+// The answers of the question whether to add a new song typed after New before leaving it.
+enum class DraftChoice { Add, Discard, Cancel };
 
 // "JSON (*.json);;すべて (*.*)", the filter string of Qt's file dialogs.
 QString filter_string(const std::vector<FileFilter>& filters);
@@ -43,6 +45,9 @@ public:
     // The restore dialog: the backups listed (newest first); the path of the one chosen, or an
     // empty string when the user cancelled.
     virtual QString choose_backup(QWidget* parent, const std::vector<BackupSummary>& backups) = 0;
+    // Add, Discard and Cancel ("追加", "破棄", "キャンセル"); closing the box cancels.
+    virtual DraftChoice ask_add_discard_cancel(QWidget* parent, const QString& title,
+                                               const QString& text) = 0;
 };
 
 // The platform's native file dialogs and Qt's message boxes.
@@ -57,6 +62,8 @@ public:
     SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title,
                                        const QString& text) override;
     QString choose_backup(QWidget* parent, const std::vector<BackupSummary>& backups) override;
+    DraftChoice ask_add_discard_cancel(QWidget* parent, const QString& title,
+                                       const QString& text) override;
 };
 
 }  // namespace mde

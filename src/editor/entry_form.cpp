@@ -5,10 +5,10 @@
 #include <string>
 
 #include "database/key_table.h"
+#include "database/song_document.h"
 #include "database/song_id.h"
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
-#include "editor/song_table.h"
 #include "editor/window_texts.h"
 #include "json/errors.h"
 #include "log/log.h"
@@ -38,6 +38,7 @@ void EntryForm::fill(const Value& entry) {
     const Object& stored = entry.as_object();
     for (size_t i = 0; i < FORM_FIELDS.size(); ++i) {
         const Value* v = stored.find(FORM_FIELDS[i].key);
+        absent_[i] = v == nullptr;
         filled_[i] = value_text(v ? *v : default_value(FORM_FIELDS[i].key));
         fields_[i]->setText(filled_[i]);
         // A long text shows its beginning (setText leaves the cursor at the end).
@@ -49,20 +50,22 @@ void EntryForm::clear() {
     for (size_t i = 0; i < FORM_FIELDS.size(); ++i) {
         fields_[i]->clear();
         filled_[i].clear();
+        absent_[i] = false;
     }
-    current_.reset();
-}
-
-void EntryForm::detach() {
-    mark_stored();
-    current_.reset();
 }
 
 void EntryForm::mark_stored() {
-    for (size_t i = 0; i < FORM_FIELDS.size(); ++i) filled_[i] = fields_[i]->text();
+    for (size_t i = 0; i < FORM_FIELDS.size(); ++i) {
+        if (edited(i)) absent_[i] = false;
+        filled_[i] = fields_[i]->text();
+        fields_[i]->setModified(false);
+    }
 }
 
-bool EntryForm::edited(size_t index) const { return fields_[index]->text() != filled_[index]; }
+bool EntryForm::edited(size_t index) const {
+    return fields_[index]->text() != filled_[index] ||
+           (absent_[index] && fields_[index]->isModified());
+}
 
 bool EntryForm::has_edits() const {
     for (size_t i = 0; i < FORM_FIELDS.size(); ++i)
@@ -105,17 +108,17 @@ std::int64_t EntryForm::read_number(size_t index) const {
     return *n;
 }
 
-void EntryForm::write_back(SongTable& table) {
-    if (!current_) return;
-    const size_t pos = *current_;
-    if (pos >= table.size()) throw Error("no entry at position " + std::to_string(pos));
+void EntryForm::write_back(SongDocument& document, size_t pos) {
+    if (pos >= document.size()) throw Error("no entry at position " + std::to_string(pos));
     const Object record = collect_edits();
     // Hidden keys alone: nothing was edited, and the stored entry stays exactly as it is.
     if (record.size() > KEY_ORDER.size() - FORM_FIELDS.size()) {
-        table.write_back(pos, record);
+        // The song's number stays its own: an edited one that another entry holds is refused.
+        if (document.add_or_update(pos, record).kind == AddOrUpdateResult::NumberTaken)
+            throw Error(MSG_EXISTS.arg(QString::number(record_song_id(record))).toStdString());
         mark_stored();
     }
-    log(LOG_AUTOSAVED.arg(pos).arg(entry_song_id(table.at(pos), 0)));
+    log(LOG_AUTOSAVED.arg(pos).arg(entry_song_id(document.at(pos), 0)));
 }
 
 std::int64_t EntryForm::record_song_id(const Object& record) {

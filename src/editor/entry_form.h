@@ -14,13 +14,14 @@
 namespace mde {
 
 class FormField;
-class SongTable;
+class SongDocument;
 
-// The fields are widgets of the window; the form holds them in the order of FORM_FIELDS and
+// The fields are widgets of the entry pane; the form holds them in the order of FORM_FIELDS and
 // decides what their texts mean for the entries. A field counts as edited when its text differs
-// from the text the form was last filled with (or last wrote back): only edited fields reach an
-// entry, so an untouched field keeps its stored value exactly (a text "１８２８", a fraction,
-// true, null, a missing key).
+// from the text the form was last filled with (or last wrote back), or when the user typed into
+// a field whose key the entry lacks (typing the default it shows mends the entry): only edited
+// fields reach an entry, so an untouched field keeps its stored value exactly (a text "１８２８",
+// a fraction, true, null, a missing key). Which entry the texts belong to is the pane's binding.
 class EntryForm {
 public:
     void attach(size_t index, FormField* field) { fields_.at(index) = field; }
@@ -29,18 +30,11 @@ public:
     FormField* field(std::string_view key) const;
     QString text(std::string_view key) const;
 
-    // The entry the form was filled from, if any; only it may receive the form's texts.
-    std::optional<size_t> current() const { return current_; }
-    void set_current(std::optional<size_t> pos) { current_ = pos; }
-
     // Shows the entry (missing keys as their defaults) and takes its texts as the unedited ones.
     // The caller keeps the change tracking quiet meanwhile.
     void fill(const Value& entry);
-    // Empties every field and forgets the current entry: nothing can be written back.
+    // Empties every field; the empty texts are the unedited ones.
     void clear();
-    // The form now holds a song that is not stored (New): its texts as they stand are the
-    // unedited ones, and no entry receives them.
-    void detach();
     // Something typed (or imported) that has reached no entry yet.
     bool has_edits() const;
 
@@ -51,12 +45,13 @@ public:
     // edited fields, read and checked; throws Error.
     Object collect_edits() const;
 
-    // Writes the edited fields into the current entry (merge_preserve_unknown) and logs the
+    // Writes the edited fields into the entry at pos (merge_preserve_unknown) and logs the
     // "[AUTO]" line; with nothing edited the entry stays as it is (the line is still logged).
-    // Without a current entry nothing happens. Throws Error when an edited field fails its
-    // check: the entry and the form's texts stay as they were.
-    void write_back(SongTable& table);
-    // Takes the texts shown now as the unedited ones (after they have been stored).
+    // Throws Error when an edited field fails its check or an edited song_id is another
+    // entry's: the entry and the form's texts stay as they were.
+    void write_back(SongDocument& document, size_t pos);
+    // Takes the texts shown now as the unedited ones (after they have been stored, or for a
+    // new song's defaults).
     void mark_stored();
 
     // The song number a record names (the song-id rule); -1 when it carries none.
@@ -71,7 +66,8 @@ private:
 
     std::array<FormField*, FORM_FIELDS.size()> fields_{};
     std::array<QString, FORM_FIELDS.size()> filled_{};
-    std::optional<size_t> current_;
+    // The entry the form was filled from lacks the field's key.
+    std::array<bool, FORM_FIELDS.size()> absent_{};
 };
 
 }  // namespace mde

@@ -1,6 +1,7 @@
 // Focus-out notification of a form field; numeric fields write the form back on it.
 #include "editor/form_field.h"
 
+#include <QFocusEvent>
 #include <limits>
 
 namespace mde {
@@ -34,7 +35,7 @@ QSize FormField::minimumSizeHint() const {
 
 void FormField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    Q_EMIT focus_left();
+    Q_EMIT focus_left(event->reason());
 }
 
 int line_edit_width(const QLineEdit* edit, int chars) {

@@ -21,7 +21,8 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    void focus_left();
+    // reason: why the focus went (a dialog or another window taking it, a click, Tab).
+    void focus_left(Qt::FocusReason reason);
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

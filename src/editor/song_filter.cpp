@@ -5,6 +5,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "database/song_document.h"
 #include "database/song_id.h"
 #include "database/song_texts.h"
 #include "editor/window_texts.h"
@@ -71,6 +72,26 @@ std::string_view sort_text(const Object& entry, Field field, std::string& scratc
 }  // namespace
 
 SongFilter::SongFilter(const std::vector<Value>& entries) : entries_(entries) { reset(); }
+
+SongFilter::SongFilter(const SongDocument& document) : SongFilter(document.entries()) {
+    const SongDocument* d = &document;
+    connections_ = {
+        QObject::connect(d, &SongDocument::entries_reset, [this] { reset(); }),
+        QObject::connect(d, &SongDocument::entry_replaced,
+                         [this](qsizetype pos) { entry_changed(size_t(pos)); }),
+        QObject::connect(d, &SongDocument::entry_inserted,
+                         [this](qsizetype pos) { entry_inserted(size_t(pos)); }),
+        QObject::connect(d, &SongDocument::entry_removed,
+                         [this](qsizetype pos) { entry_removed(size_t(pos)); }),
+        QObject::connect(
+            d, &SongDocument::entries_reordered,
+            [this](const std::vector<size_t>& moved_to) { entries_reordered(moved_to); }),
+    };
+}
+
+SongFilter::~SongFilter() {
+    for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+}
 
 void SongFilter::reset() {
     spans_.assign(entries_.size(), Span{});

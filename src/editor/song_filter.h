@@ -1,6 +1,7 @@
 // The song list's filter and sort over the entries, with the little per-entry state it caches.
 #pragma once
 
+#include <QMetaObject>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -14,6 +15,8 @@
 
 namespace mde {
 
+class SongDocument;
+
 inline constexpr std::array<std::string_view, 6> SORT_KEYS = {
     "song_id_asc", "song_id_desc", "title_asc", "title_desc", "artist_asc", "artist_desc",
 };
@@ -26,8 +29,9 @@ QString value_text(const Value& value);
 QString member_text(const Value& entry, std::string_view key);
 
 // Filters and sorts a vector of entries it does not own. The cache is only as true as the
-// notifications it gets, so only SongTable, which owns the entries, may send them; anyone may
-// build a filter over a vector to read it.
+// notifications it gets: built on a SongDocument it follows the document's signals (connected
+// first, so it is true before any other listener asks); built on a bare vector it is a reader
+// of that vector as it stands.
 //
 // What is cached stays small beside the document: a song number and a span per entry, the
 // presorted orders asked for (four bytes per entry each), and the lower-cased search texts,
@@ -36,6 +40,11 @@ QString member_text(const Value& entry, std::string_view key);
 class SongFilter {
 public:
     explicit SongFilter(const std::vector<Value>& entries);
+    // Follows every change of the document until it is destroyed.
+    explicit SongFilter(const SongDocument& document);
+    ~SongFilter();
+    SongFilter(const SongFilter&) = delete;
+    SongFilter& operator=(const SongFilter&) = delete;
 
     // Positions of the entries whose "id title artist" text holds the search keyword (trimmed,
     // lower case), ordered by sort_key, stable in both directions. Every listed entry's song
@@ -52,8 +61,6 @@ public:
     size_t size() const { return spans_.size(); }
 
 private:
-    friend class SongTable;
-
     // Everything may have changed (Load, reordering).
     void reset();
     void entry_changed(size_t pos);
@@ -84,6 +91,7 @@ private:
     void compact_haystacks();
 
     const std::vector<Value>& entries_;
+    std::vector<QMetaObject::Connection> connections_;
     std::vector<Span> spans_;
     std::vector<std::int64_t> numbers_;  // valid where the span says number_ready
     size_t numbers_ready_ = 0;

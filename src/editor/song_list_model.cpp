@@ -1,16 +1,18 @@
-// Row texts of the song list, computed from the song table when the view asks for them.
+// Row texts of the song list, computed from the song document when the view asks for them.
 #include "editor/song_list_model.h"
 
-#include "editor/song_table.h"
+#include "database/song_document.h"
+#include "editor/song_filter.h"
 
 namespace mde {
 
-SongListModel::SongListModel(SongTable& table, QObject* parent)
-    : QAbstractListModel(parent), table_(table) {
-    connect(&table_, &SongTable::entry_replaced, this, &SongListModel::entry_replaced);
-    connect(&table_, &SongTable::dirty_mark_added, this, &SongListModel::dirty_mark_added);
-    connect(&table_, &SongTable::dirty_marks_cleared, this, &SongListModel::all_rows_changed);
-    connect(&table_, &SongTable::repeated_numbers_changed, this, &SongListModel::all_rows_changed);
+SongListModel::SongListModel(const SongDocument& document, SongFilter& filter, QObject* parent)
+    : QAbstractListModel(parent), document_(document), filter_(filter) {
+    connect(&document_, &SongDocument::entry_replaced, this, &SongListModel::entry_replaced);
+    connect(&document_, &SongDocument::dirty_mark_added, this, &SongListModel::dirty_mark_added);
+    connect(&document_, &SongDocument::dirty_marks_cleared, this, &SongListModel::all_rows_changed);
+    connect(&document_, &SongDocument::repeated_numbers_changed, this,
+            &SongListModel::all_rows_changed);
 }
 
 int SongListModel::rowCount(const QModelIndex& parent) const {
@@ -19,16 +21,16 @@ int SongListModel::rowCount(const QModelIndex& parent) const {
 
 QString SongListModel::row_text(int row) const {
     const size_t pos = rows_[size_t(row)];
-    const std::int64_t number = table_.song_number(pos);
-    QString text = QString::number(number) + QStringLiteral("  ") + table_.title(pos);
-    if (table_.is_dirty(number)) text += DIRTY_MARK;
-    if (table_.is_repeated(number)) text += REPEATED_MARK;
+    const std::int64_t number = filter_.song_number(pos);
+    QString text = QString::number(number) + QStringLiteral("  ") + filter_.title(pos);
+    if (document_.is_dirty(number)) text += DIRTY_MARK;
+    if (document_.is_repeated(number)) text += REPEATED_MARK;
     return text;
 }
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(rows_.size()) ||
-        rows_[size_t(index.row())] >= table_.size())
+        rows_[size_t(index.row())] >= document_.size())
         return {};
     // Painting must never throw; the rebuild has converted every listed song number, so this
     // only guards against rows that are older than the table's last change.
@@ -49,7 +51,7 @@ template <class Pred>
 void SongListModel::rows_changed_where(Pred shows) {
     for (size_t row = 0; row < rows_.size(); ++row) {
         const size_t pos = rows_[row];
-        if (pos >= table_.size() || !shows(pos)) continue;
+        if (pos >= document_.size() || !shows(pos)) continue;
         const QModelIndex changed = index(int(row));
         Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
     }
@@ -63,7 +65,7 @@ void SongListModel::dirty_mark_added(qint64 song_id) {
     // Several entries may share a number: every row showing it gains the mark.
     rows_changed_where([&](size_t pos) {
         try {
-            return table_.song_number(pos) == song_id;
+            return filter_.song_number(pos) == song_id;
         } catch (...) {
             return false;
         }

@@ -8,19 +8,21 @@
 
 namespace mde {
 
-class SongTable;
+class SongDocument;
+class SongFilter;
 
 inline const QString DIRTY_MARK = QStringLiteral(" ●");
 // Beside the dirty mark, on the rows of a song number that another entry holds too.
 inline const QString REPEATED_MARK = QStringLiteral(" ⚠");
 
-// Owns the row positions; reads the texts at paint time, so a reset costs nothing at any
-// number of rows. Listens to the table's dirty marks and repaints only the rows they concern.
+// Owns the row positions; reads the texts at paint time (through the list's cache of the
+// document), so a reset costs nothing at any number of rows. Listens to the document's replaced
+// entries and dirty marks and repaints only the rows they concern.
 class SongListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    explicit SongListModel(SongTable& table, QObject* parent = nullptr);
+    SongListModel(const SongDocument& document, SongFilter& filter, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -40,7 +42,8 @@ private:
     void rows_changed_where(Pred shows);
     void all_rows_changed();
 
-    SongTable& table_;
+    const SongDocument& document_;
+    SongFilter& filter_;
     std::vector<size_t> rows_;
 };
 

@@ -60,6 +60,17 @@ QPoint kept_on_screen(QPoint pos, QSize size, const QRect& available) {
     return pos;
 }
 
+QPoint placed_beside(QPoint pos, QSize size, const QRect& widget, const QRect& available) {
+    // Only where there is room beside the widget; otherwise the tip is just moved inside.
+    if (pos.x() + size.width() > available.right() + 1 &&
+        widget.left() - size.width() >= available.left())
+        pos.setX(widget.left() - size.width());
+    if (pos.y() + size.height() > available.bottom() + 1 &&
+        widget.top() - size.height() >= available.top())
+        pos.setY(widget.top() - size.height());
+    return kept_on_screen(pos, size, available);
+}
+
 // The tip opens under the pointer when the pointer enters near the corner. The window system
 // then reports a Leave of the widget, and later of the tip, although the pointer may still be over
 // the widget; closing on such a Leave would reopen the tip on the next Enter, over and over.
@@ -145,11 +156,13 @@ void TooltipHelper::show_tip() {
             .arg(TOOLTIP_PAD_Y)
             .arg(TOOLTIP_PAD_X));
     tip->adjustSize();
-    // Beside a widget at the screen's right or bottom edge the tip would be cut off there.
+    // Beside a widget at the screen's right or bottom edge the tip would be cut off there, or
+    // cover the widget once moved inside.
     const QPoint pos = tip_position();
     const QScreen* screen = QGuiApplication::screenAt(pos);
     if (!screen) screen = widget_->screen();
-    tip->move(screen ? kept_on_screen(pos, tip->size(), screen->availableGeometry()) : pos);
+    const QRect widget(widget_->mapToGlobal(QPoint(0, 0)), widget_->size());
+    tip->move(screen ? placed_beside(pos, tip->size(), widget, screen->availableGeometry()) : pos);
     tip->installEventFilter(this);
     tip_ = tip;
     tip->show();

@@ -62,7 +62,7 @@ public:
 
     // Where the window would open: the widget's top-left on screen + TOOLTIP_OFFSET + the text
     // cursor's box inside the widget where it has one (entry fields). The window itself is
-    // then kept on the widget's screen (kept_on_screen).
+    // then placed beside the widget on its screen (placed_beside).
     QPoint tip_position() const;
 
 protected:
@@ -87,6 +87,10 @@ private:
 // The top-left of a window of this size at pos, moved left and up as far as needed to lie
 // within the available area of a screen; a window larger than the area starts at its top-left.
 QPoint kept_on_screen(QPoint pos, QSize size, const QRect& available);
+// Where a tip of this size asked at pos opens beside its widget (on screen): to the widget's left
+// where it would reach past the area's right edge, above it where it would reach past the
+// bottom, so that it does not cover the widget; then kept on the screen.
+QPoint placed_beside(QPoint pos, QSize size, const QRect& widget, const QRect& available);
 
 // The tooltip label's font: Yu Gothic UI 9 pt, or the window's UI font at 9 pt without it.
 QFont tooltip_font();

@@ -79,6 +79,11 @@ inline const QString MSG_UNSAVED_CHANGES =
 inline const QString BTN_CHOICE_SAVE = QStringLiteral("保存");
 inline const QString BTN_CHOICE_DISCARD = QStringLiteral("破棄");
 inline const QString BTN_CHOICE_CANCEL = QStringLiteral("キャンセル");
+// The question before a new song typed after New would be left, and its first button (the
+// other two are the unsaved question's).
+inline const QString MSG_DRAFT_NOT_ADDED =
+    QStringLiteral("新しい曲はまだ追加されていません。追加しますか？");
+inline const QString BTN_CHOICE_ADD = QStringLiteral("追加");
 inline const QString MSG_LOAD_FAILED = QStringLiteral("JSONの読み込みに失敗しました。");
 inline const QString MSG_SAVE_FAILED = QStringLiteral("保存に失敗しました。");
 inline const QString MSG_SORT_FAILED = QStringLiteral("並び替えに失敗しました。");
@@ -111,6 +116,10 @@ inline const QString STATUS_LOADED = QStringLiteral("読み込み完了");
 inline const QString STATUS_REPEATED_SONG_IDS = QStringLiteral("song_id の重複があります: %1");
 inline constexpr int STATUS_REPEATED_NAMED = 5;  // numbers the status line names at most
 inline const QString STATUS_SAVED = QStringLiteral("保存しました");
+inline const QString STATUS_SAVE_FAILED = QStringLiteral("保存に失敗しました");
+// A search hides the song the form holds edits of: the form stays with it.
+inline const QString STATUS_EDITED_SONG_HIDDEN =
+    QStringLiteral("編集中の曲は一覧に表示されていません");
 inline const QString STATUS_SAVE_DECLINED =
     QStringLiteral("保存を中止しました（ファイルには何も書き込んでいません）");
 // The window stays after 保存 in the close question while the form holds a new song that no

@@ -277,7 +277,7 @@ TEST(SerializeDocument, MissingKeyFailsWithTheKeyInQuotesBeforeAnythingIsWritten
                            {Value(full_entry(1000)), Value(lacks_flag), Value(lacks_title)}, "\n");
         ADD_FAILURE();
     } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "'afp_flag'");
+        EXPECT_STREQ(e.what(), "song entry 2 (song_id 1001) lacks the key 'afp_flag'");
     }
     try {
         serialize_document(Value(32), {Value(full_entry(1000)), Value(Array())}, "\n");

@@ -395,7 +395,8 @@ TEST_F(FileIo, WriteJsonWithAMissingKeyLeavesTheFileUntouched) {
     second.erase("afp_flag");
     second.erase("afp_data");
     entries.push_back(Value(std::move(second)));
-    EXPECT_EQ(message_of<FormatError>([&] { write_json(path, Value(32), entries); }), "'afp_flag'");
+    EXPECT_EQ(message_of<FormatError>([&] { write_json(path, Value(32), entries); }),
+              "song entry 2 (song_id 0) lacks the key 'afp_flag'");
     EXPECT_EQ(read_bytes(path), "previous bytes");
     EXPECT_EQ(files(), QStringList{u"music_data.json"_s});
 }

@@ -94,7 +94,7 @@ TEST(KeysInternedFirst, ASaveWritesTheKnownKeysInCanonicalOrderAndReadsBackTheSa
         serialize_document(Value(32), {Value(entry), Value(lacks_title)}, "\n");
         ADD_FAILURE() << "an entry without title was written";
     } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "'title'");
+        EXPECT_STREQ(e.what(), "song entry 2 (song_id 1000) lacks the key 'title'");
     }
 }
 

@@ -206,7 +206,8 @@ TEST_F(SaveFaults, RefusedWritesLeaveTheFolderAsItWas) {
         bool exact;
     };
     const std::vector<Case> cases = {
-        {"entry lacks a key", path, missing_key, "'title_ascii'", true},
+        {"entry lacks a key", path, missing_key,
+         "song entry 3 (song_id 1002) lacks the key 'title_ascii'", true},
         {"a directory in the file's place", taken, test::make_songs(2), taken.toStdString() + ": ",
          false},
         {"the folder does not exist", dir.filePath(u"gone/music_data.json"_s), test::make_songs(2),

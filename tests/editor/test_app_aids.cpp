@@ -136,10 +136,13 @@ TEST_F(AidsTest, ATooltipOpensOnceInItsPlaceAndGoesOnLeave) {
         QWidget* tip = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowType() == Qt::ToolTip) tip = w;
-        // Kept inside the screen (the tests' offscreen one, support/offscreen_screen.h).
+        // Beside its widget where the window would reach past the screen (the tests' offscreen
+        // one, support/offscreen_screen.h).
         const QPoint asked = c.widget->mapToGlobal(QPoint(0, 0)) + QPoint(25, 20) + c.cursor_box;
         EXPECT_EQ(tip->pos(),
-                  kept_on_screen(asked, tip->size(), tip->screen()->availableGeometry()));
+                  placed_beside(asked, tip->size(),
+                                QRect(c.widget->mapToGlobal(QPoint(0, 0)), c.widget->size()),
+                                tip->screen()->availableGeometry()));
         leave(c.widget);
         EXPECT_TRUE(open_tips().empty());
     }
@@ -160,6 +163,10 @@ TEST_F(AidsTest, EveryTooltipIsItsWidgetsAccessibleDescription) {
 // A click in the middle of the drop box, where its tip lies, still picks a file; the tip goes.
 TEST_F(AidsTest, TheDropBoxTakesAClickUnderItsTooltip) {
     start();
+    // With room on its right the tip opens over the box (at the screen's edge it opens beside).
+    const int box_left = child<FileDropLabel>("frame_bms_drop")->mapToGlobal(QPoint(0, 0)).x();
+    app->move(app->pos() - QPoint(box_left - 50, 0));
+    QCoreApplication::processEvents();
     QCursor::setPos(child<FileDropLabel>("frame_bms_drop")
                         ->mapToGlobal(child<FileDropLabel>("frame_bms_drop")->rect().center()));
     enter(child<FileDropLabel>("frame_bms_drop"));

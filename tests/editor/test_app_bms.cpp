@@ -168,7 +168,7 @@ TEST_F(BmsImportTest, EachTargetTakesItsFileAndReportsIt) {
             const size_t logged = log_lines().size();
             EXPECT_TRUE(drop_paths(target, c.paths));
             EXPECT_EQ(form(), want->form);
-            EXPECT_EQ(access().status_var(), want->status);
+            EXPECT_EQ(status_text(), want->status);
             EXPECT_EQ(child<ElidedLabel>("status_label")->text(), want->status);
             expect_logs(log_since(logged), want->logs);
         }
@@ -266,7 +266,7 @@ TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        access().song_table().clear_dirty();
+        access().document().clear_dirty();
         // The last case's Save one is thrown away by opening the file again.
         if (access().has_unsaved_changes()) dialogs.save_choices.push_back(SaveChoice::Discard);
         open(path);

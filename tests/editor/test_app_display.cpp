@@ -66,7 +66,7 @@ TEST_F(DisplayTest, ACutRowKeepsItsDirtyMarkInSight) {
     EXPECT_LT(list()->fontMetrics().horizontalAdvance(shown), row_width);
     // A row without a mark and one that fits are left to the style as they are.
     EXPECT_EQ(list()->shown_text(1), rows()[1]);
-    access().song_table().clear_dirty();
+    access().document().clear_dirty();
     EXPECT_EQ(list()->shown_text(0), rows()[0]);
 }
 

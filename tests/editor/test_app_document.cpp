@@ -46,7 +46,7 @@ TEST_F(DocumentTest, OpenLoadsListsAndRemembers) {
     const QString path =
         write_db(u"songs.json"_s, {song(1000, "A"), song(1005, "B"), song(1002, "C")});
     start();
-    access().song_table().mark_dirty(1005);  // marks survive a load (per song number)
+    access().document().mark_dirty(1005);  // marks survive a load (per song number)
     dialogs.open_answers.push_back(path);
     trigger("act_open");
     EXPECT_EQ(access().json_path(), path);
@@ -131,8 +131,8 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
     const std::string before = read_bytes(path);
     start();
     open(path);
-    access().song_table().append(Value(odd));
-    access().song_table().mark_dirty(1000);
+    access().document().append(Value(odd));
+    access().document().mark_dirty(1000);
     QFile::remove(QStringLiteral("app.log"));
     dialogs.calls.clear();
 
@@ -159,7 +159,7 @@ TEST_F(DocumentTest, SaveBacksUpWritesCanonicallyAndRemembers) {
 
 TEST_F(DocumentTest, FirstSaveAsksForAPath) {
     start();
-    access().song_table().append(song(1000, "new"));
+    access().document().append(song(1000, "new"));
     trigger("act_save");  // cancelled
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Save);
@@ -204,9 +204,9 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         SCOPED_TRACE(c.name);
         dialogs.calls.clear();
         access().set_json_path(QString());
-        access().song_table().replace_all(c.entries);
-        access().song_table().clear_dirty();
-        access().song_table().mark_dirty(1);
+        access().document().replace_all(c.entries);
+        access().document().clear_dirty();
+        access().document().mark_dirty(1);
         dialogs.save_answers.push_back(c.path);
         trigger("act_save");
         const auto errors = dialogs.errors();
@@ -242,7 +242,7 @@ TEST_F(DocumentTest, SaveAsksBeforeOverwritingAnotherProgramsChange) {
     const QString path = write_db(u"music_data.json"_s, {song(1000, "A"), song(1001, "B")});
     start();
     open(path);
-    access().song_table().mark_dirty(1000);
+    access().document().mark_dirty(1000);
     write_db(path, {song(1000, "A"), song(1001, "B"), song(1002, "theirs")});
     const std::string theirs = read_bytes(path);
     const QString question =

@@ -12,6 +12,7 @@
 #include "database/song_id.h"
 #include "editor/elided_label.h"
 #include "editor/form_field.h"
+#include "editor/form_fields.h"
 #include "editor/song_list_model.h"
 #include "json/json_value.h"
 #include "support/app_fixture.h"
@@ -56,7 +57,7 @@ TEST(EditingNew, ProposesTheNextFreeNumber) {
     for (const auto& c : cases) {
         FakeDialogs dialogs;
         App app(dialogs);
-        for (std::int64_t id : c.ids) AppAccess(app).song_table().append(song(id, "x"));
+        for (std::int64_t id : c.ids) AppAccess(app).document().append(song(id, "x"));
         const auto field = [&](const char* key) { return find_child<FormField>(app, key); };
         field("title")->setText(QStringLiteral("old"));
         field("volume")->setText(QStringLiteral("5"));
@@ -120,7 +121,7 @@ TEST_F(EditingTest, NewAfterASelectedSongAddsAndNeverTouchesIt) {
     click("btn_new");
     EXPECT_EQ(selected_row(), -1);
     EXPECT_FALSE(access()._current_index().has_value());
-    EXPECT_EQ(rows()[0], QStringLiteral("1000  Alpha ●"));  // the title write marked it
+    EXPECT_EQ(rows()[0], QStringLiteral("1000  Alpha"));  // filling the new song marks none
     EXPECT_EQ(field_text("song_id"), QStringLiteral("1006"));
     set("title", QStringLiteral("Delta"));
     set("artist", QStringLiteral("a"));

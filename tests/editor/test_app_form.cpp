@@ -158,7 +158,7 @@ TEST_F(FormTest, MovingToAnotherRowLeavesAnUntouchedEntryAsStored) {
     EXPECT_TRUE(log_has("[AUTO] idx=0 song_id=1000 自動一時保存"));
     // Nothing was typed: the missing keys stay missing.
     EXPECT_EQ(access().entries()[0], before);
-    EXPECT_FALSE(access().song_table().modified());
+    EXPECT_FALSE(access().document().modified());
     EXPECT_EQ(access()._current_index(), 1u);
     EXPECT_EQ(shown("title"), QStringLiteral("Beta"));
 
@@ -172,7 +172,7 @@ TEST_F(FormTest, MovingToAnotherRowLeavesAnUntouchedEntryAsStored) {
     EXPECT_FALSE(access().entries()[0].as_object().contains("DPL_level"));
     const Object& first = access().entries()[0].as_object();
     EXPECT_EQ(first[first.size() - 1].key().view(), "afp_data");
-    EXPECT_TRUE(access().song_table().modified());
+    EXPECT_TRUE(access().document().modified());
 
     set("title", u"Gamma!"_s);  // the unknown key keeps its place through the write-back
     click_row(0);
@@ -229,7 +229,7 @@ TEST_F(FormTest, LettersInALevelKeepTheSongAndItsEdits) {
     // The first-row selection after a rebuild (here a search text every song matches).
     dialogs.calls.clear();
     search_var()->setText(u"a"_s);
-    ASSERT_TRUE(wait_until([&] { return access().status_var() == reason; }));
+    ASSERT_TRUE(wait_until([&] { return status_text() == reason; }));
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(child<ElidedLabel>("status_label")->text(), reason);
     kept("first row");
@@ -278,8 +278,8 @@ TEST_F(FormTest, NumericFieldWritesBackWhenItLosesTheFocus) {
     EXPECT_EQ(member(read_json(path).entries[0], "volume"), Value(77));
     ASSERT_TRUE(wait_until([this] { return selected_row() == 0; }));
 
-    // Without a selected row nothing is written.
-    listbox()->clearSelection();
+    // Without a stored song in the form (a new one after New) nothing is written.
+    click("btn_new");
     const std::vector<Value> before = access().entries();
     field("volume")->setFocus();
     field("volume")->setText(QStringLiteral("12"));

@@ -49,6 +49,9 @@ namespace {
     X(set_json_path)             \
     X(data_ver)                  \
     X(song_table)                \
+    X(document)                  \
+    X(list_pane_)                \
+    X(entry_pane_)               \
     X(entries)                   \
     X(filtered_indices)          \
     X(sort_key)                  \

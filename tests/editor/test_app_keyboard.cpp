@@ -94,6 +94,7 @@ TEST_F(KeyboardTest, NewPutsTheFocusIntoTheTitle) {
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
+        dialogs.draft_choices = {DraftChoice::Discard};  // the last way's new song
         click_row(1);
         listbox()->setFocus();
         way.run();
@@ -234,7 +235,7 @@ TEST_F(KeyboardTest, WaitCursorWhileOpenSaveAndSortRun) {
          "", std::nullopt},
         {"failed sort",
          [&] {
-             access().song_table().append(Value(Object{{"song_id", Value("x")}}));
+             access().document().append(Value(Object{{"song_id", Value("x")}}));
              click("btn_sort_id");
          },
          "", std::nullopt},

@@ -54,7 +54,7 @@ TEST_F(ListTest, EveryKeystrokeRebuildsAndSelectsTheFirstRowLater) {
         EXPECT_EQ(selected_row(), -1);
         if (!step.rows.empty()) {
             EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
-            EXPECT_EQ(access()._current_index(), access().filtered_indices()[0]);
+            EXPECT_EQ(access()._current_index(), list_model()->rows()[0]);
         }
     }
     EXPECT_EQ(search_var()->text(), QStringLiteral("1000 ax"));
@@ -90,8 +90,6 @@ TEST_F(ListTest, SelectorReordersRowsNotEntries) {
             QTest::keyClick(child<QComboBox>("sort_combo"), Qt::Key_Down);
         while (child<QComboBox>("sort_combo")->currentIndex() > c.index)
             QTest::keyClick(child<QComboBox>("sort_combo"), Qt::Key_Up);
-        EXPECT_EQ(access().sort_key(),
-                  child<QComboBox>("sort_combo")->itemText(c.index).toStdString());
         EXPECT_EQ(rows(), c.rows);
         EXPECT_TRUE(wait_until([this] { return selected_row() == 0; }));
     }
@@ -103,9 +101,9 @@ TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
     Object untitled = song(9, "").as_object();
     untitled.erase("title");
     open(other);
-    access().song_table().append(Value(untitled));
-    access().song_table().clear_dirty();
-    access().song_table().mark_dirty(7);
+    access().document().append(Value(untitled));
+    access().document().clear_dirty();
+    access().document().mark_dirty(7);
     access().refresh_list();
     EXPECT_EQ(rows(), (std::vector<QString>{u"7  x ● ⚠"_s, u"7  y ● ⚠"_s, u"8  z"_s, u"9  "_s}));
 }
@@ -127,7 +125,8 @@ TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
 }
 
 // Typing into the selected song and then sorting: the current entry moves with its song, so
-// the write-back of the next selection puts the text into the song it was typed for.
+// the song keeps the form and its row, and the write-back of the next selection puts the text
+// into the song it was typed for.
 TEST_F(ListTest, SortByIdKeepsWhatIsTypedForTheSelectedSong) {
     click_row(2);  // 1002 beta, stored first
     ASSERT_EQ(access()._current_index(), std::optional<size_t>(0));
@@ -136,10 +135,14 @@ TEST_F(ListTest, SortByIdKeepsWhatIsTypedForTheSelectedSong) {
     type_text(field("title"), QStringLiteral("X"));
     ASSERT_EQ(rows()[2], QStringLiteral("1002  beta ●"));
     QTest::mouseClick(child<QPushButton>("btn_sort_id"), Qt::LeftButton);
-    // Stored order now 1000, 1001, 1002, 2000: the song went from position 0 to 2.
+    // Stored order now 1000, 1001, 1002, 2000: the song went from position 0 to 2, and the
+    // rebuild leaves the form with it, its row selected.
     EXPECT_EQ(access()._current_index(), std::optional<size_t>(2));
-    ASSERT_TRUE(
-        wait_until([this] { return access()._current_index() == std::optional<size_t>(0); }));
+    QTest::qWait(3 * FIRST_ROW_DELAY_MS);
+    EXPECT_EQ(access()._current_index(), std::optional<size_t>(2));
+    EXPECT_EQ(selected_row(), 2);
+    EXPECT_EQ(field_text("title"), QStringLiteral("betaX"));
+    click_row(0);
     EXPECT_EQ(member_text(access().entries()[2], "title"), QStringLiteral("betaX"));
     EXPECT_EQ(member_text(access().entries()[0], "title"), QStringLiteral("Alpha"));
     EXPECT_EQ(field_text("title"), QStringLiteral("Alpha"));
@@ -180,7 +183,7 @@ TEST_F(ListTest, NoClickOrKeyLeavesTheListWithoutASelection) {
 }
 
 TEST_F(ListTest, FailedSortByIdKeepsTheOrder) {
-    access().song_table().append(Value(Object{{"song_id", Value("not a number")}}));
+    access().document().append(Value(Object{{"song_id", Value("not a number")}}));
     const std::vector<Value> before = access().entries();
     click("btn_sort_id");
     EXPECT_EQ(access().entries(), before);

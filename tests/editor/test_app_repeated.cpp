@@ -29,7 +29,7 @@ TEST_F(RepeatedTest, LoadNamesTheRepeatedNumbersAndTheirRowsCarryTheMark) {
                                             u"1005  a ⚠"_s, u"1005  c ⚠"_s}));
 
     // Beside the dirty mark.
-    access().song_table().mark_dirty(1005);
+    access().document().mark_dirty(1005);
     EXPECT_EQ(rows()[3], u"1005  a ● ⚠"_s);
 
     // Save one gives the second 1000 another number: both of its rows lose the mark.
@@ -41,7 +41,7 @@ TEST_F(RepeatedTest, LoadNamesTheRepeatedNumbersAndTheirRowsCarryTheMark) {
 
     // A change in place that leaves no repeat repaints every row, not only its own.
     QSignalSpy repainted(list_model(), &SongListModel::dataChanged);
-    access().song_table().replace(2, song(1003, "c"));
+    access().document().replace(2, song(1003, "c"));
     // (The rows keep their order until the next rebuild.)
     EXPECT_EQ(rows(), (std::vector<QString>{u"1000  b"_s, u"1001  e"_s, u"1002  d"_s,
                                             u"1005  a ●"_s, u"1003  c"_s}));

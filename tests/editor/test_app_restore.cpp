@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -88,7 +89,7 @@ TEST_F(RestoreTest, TheUnsavedQuestionComesFirst) {
     const QString path = open_with_backups();
     start();
     open(path);
-    access().song_table().append(song(1002, "C"));
+    access().document().append(song(1002, "C"));
     ASSERT_TRUE(access().has_unsaved_changes());
     dialogs.save_choices.push_back(SaveChoice::Cancel);
     trigger("act_restore_backup");

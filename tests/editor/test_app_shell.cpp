@@ -92,7 +92,7 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
               QStringLiteral("ここに .bms をドラッグ＆ドロップ（有効）"));
     EXPECT_EQ(child<QLabel>("next_id_label")->text(), QStringLiteral("次の空き song_id: -"));
     EXPECT_EQ(child<ElidedLabel>("status_label")->text(), QStringLiteral("準備完了"));
-    EXPECT_EQ(access().status_var(), QStringLiteral("準備完了"));
+    EXPECT_EQ(status_text(), QStringLiteral("準備完了"));
     EXPECT_FALSE(log_has("[STATUS] 準備完了"));
 
     ASSERT_EQ(child<QComboBox>("sort_combo")->count(), 6);

@@ -14,6 +14,7 @@
 
 #include "database/document.h"
 #include "editor/form_field.h"
+#include "editor/form_fields.h"
 #include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"

@@ -23,13 +23,13 @@ using GuardedApp = AppTest;
 // New catches nothing: a stored song number that is not an integer escapes its click.
 TEST_F(GuardedApp, AFailingCommandLeavesTheWindowRunning) {
     start();
-    access().song_table().append(Value(Object{{"song_id", Value("x")}}));
+    access().document().append(Value(Object{{"song_id", Value("x")}}));
     testing::internal::CaptureStderr();
     QTest::mouseClick(child<QPushButton>("btn_new"), Qt::LeftButton);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Exception in event handler: "), std::string::npos) << err;
     EXPECT_EQ(child<ElidedLabel>("status_label")->text(), QStringLiteral("準備完了"));
-    access().song_table().replace_all({});
+    access().document().replace_all({});
     QTest::mouseClick(child<QPushButton>("btn_new"), Qt::LeftButton);
     EXPECT_EQ(field_text("song_id"), QStringLiteral("1000"));
 }

@@ -24,8 +24,8 @@ protected:
                                        {song(1000, "開いている曲"), song(1001, "second")});
         start();
         open(first);
-        access().song_table().clear_dirty();
-        access().song_table().mark_dirty(1001);
+        access().document().clear_dirty();
+        access().document().mark_dirty(1001);
         kept_path = access().json_path();
         kept_entries = access().entries();
         kept_rows = rows();

@@ -57,9 +57,9 @@ protected:
         // An edit the failed save must not lose from memory either.
         Value edited = access().entries()[0];
         edited.as_object().set("title", Value("編集した曲名"));
-        access().song_table().replace(0, std::move(edited));
-        access().song_table().clear_dirty();
-        access().song_table().mark_dirty(1000);
+        access().document().replace(0, std::move(edited));
+        access().document().clear_dirty();
+        access().document().mark_dirty(1000);
         dialogs.calls.clear();
     }
 
@@ -122,7 +122,7 @@ TEST_F(SaveFaultsWindow, FolderGone) {
 // The limit is lifted before the checks, and app.log and config.json stay far below it.
 TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
     for (int i = 0; i < 40; ++i)
-        access().song_table().append(song(2000 + i, "追加 " + std::to_string(i)));
+        access().document().append(song(2000 + i, "追加 " + std::to_string(i)));
     ASSERT_GT(serialize_document(access().data_ver(), access().entries(), LINE_ENDING).size(),
               2 * old_bytes.size());
     std::string reason;
@@ -153,7 +153,7 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
 TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
     std::vector<Value> one_song;
     one_song.push_back(song(1000, "一曲だけ"));
-    access().song_table().replace_all(std::move(one_song));
+    access().document().replace_all(std::move(one_song));
     // A second name outside the folder: the backup must then be a copy, which the limit stops.
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), "second name.json"), 0);
     {

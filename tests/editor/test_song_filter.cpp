@@ -3,9 +3,9 @@
 
 #include <random>
 
+#include "database/song_document.h"
 #include "database/song_id.h"
 #include "editor/song_filter.h"
-#include "editor/song_table.h"
 #include "json/errors.h"
 #include "json/json_value.h"
 #include "support/app_fixture.h"
@@ -150,13 +150,14 @@ TEST(SongFilter, NumbersFollowTheSongIdRule) {
     EXPECT_EQ(filter.title(1), QStringLiteral("no id"));
 }
 
-// Random edits made through the table's mutators must give the rows a fresh filter computes.
+// Random edits made through the document must give the rows a fresh filter computes.
 TEST(SongFilter, CacheFollowsEveryChange) {
     std::mt19937 rng(7);
     std::vector<Value> start;
     for (int i = 0; i < 40; ++i)
         start.push_back(song(1000 + int(rng() % 10), word('t', rng() % 7), word('a', rng() % 5)));
-    SongTable cached;
+    SongDocument cached;
+    SongFilter cache(cached);
     cached.replace_all(std::move(start));
     const QString searches[] = {u""_s, u"t1"_s, u"100"_s, u"a2"_s};
     for (int step = 0; step < 300; ++step) {
@@ -172,7 +173,7 @@ TEST(SongFilter, CacheFollowsEveryChange) {
         const std::string_view key = SORT_KEYS[rng() % SORT_KEYS.size()];
         const QString& search = searches[rng() % 4];
         SongFilter fresh(cached.entries());
-        ASSERT_EQ(cached.rebuild(search, key), fresh.rebuild(search, key))
+        ASSERT_EQ(cache.rebuild(search, key), fresh.rebuild(search, key))
             << "step " << step << " key " << key;
     }
 }

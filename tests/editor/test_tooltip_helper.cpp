@@ -271,7 +271,8 @@ TEST(TooltipPlace, KeptWithinTheAvailableArea) {
     EXPECT_EQ(kept_on_screen({300, 100}, QSize(900, 24), area), QPoint(0, 100));
 }
 
-// At the screen's right and bottom edges the tip moves inside the screen, whole.
+// At the screen's right and bottom edges the tip opens to the left of or above its widget,
+// whole on the screen, and never covers the widget.
 TEST_F(Tooltips, StaysOnTheScreenBesideAWidgetAtItsEdges) {
     const QRect area = window->screen()->availableGeometry();
     const QString text = BUTTON_TOOLTIPS[3].second;  // the log button's, in the bottom right
@@ -279,10 +280,12 @@ TEST_F(Tooltips, StaysOnTheScreenBesideAWidgetAtItsEdges) {
     const struct {
         const char* where;
         QPoint window_pos;
+        bool left, above;  // where the tip must open
     } cases[] = {
-        {"right", {area.right() - 60, area.top() + 100}},
-        {"bottom", {area.left() + 100, area.bottom() - 50}},
-        {"corner", {area.right() - 60, area.bottom() - 50}},
+        {"right", {area.right() - 60, area.top() + 100}, true, false},
+        {"bottom", {area.left() + 100, area.bottom() - 50}, false, true},
+        {"corner", {area.right() - 60, area.bottom() - 50}, true, true},
+        {"room", {area.left() + 100, area.top() + 100}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -291,19 +294,42 @@ TEST_F(Tooltips, StaysOnTheScreenBesideAWidgetAtItsEdges) {
         enter(button);
         ASSERT_NE(tip.tip_window(), nullptr);
         const QRect shown = tip.tip_window()->frameGeometry();
+        const QRect widget(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(area.contains(shown))
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        if (c.left || c.above)
+            EXPECT_FALSE(shown.intersects(widget))
+                << shown.x() << "," << shown.y() << " over " << widget.x() << "," << widget.y();
         const QPoint asked = tip.tip_position();
-        if (asked.x() + shown.width() > area.right() + 1)
-            EXPECT_EQ(shown.right(), area.right());
+        if (c.left)
+            EXPECT_EQ(shown.right(), widget.left() - 1);
         else
             EXPECT_EQ(shown.x(), asked.x());
-        if (asked.y() + shown.height() > area.bottom() + 1)
-            EXPECT_EQ(shown.bottom(), area.bottom());
+        if (c.above)
+            EXPECT_EQ(shown.bottom(), widget.top() - 1);
         else
             EXPECT_EQ(shown.y(), asked.y());
         leave(button);
     }
+}
+
+TEST(TooltipPlace, BesideTheWidgetWhereTheScreenEnds) {
+    const QRect area(0, 0, 800, 600);
+    const QSize size(200, 24);
+    const struct {
+        QRect widget;
+        QPoint asked;
+        QPoint placed;
+    } cases[] = {
+        {{100, 100, 80, 30}, {125, 120}, {125, 120}},  // room enough: unchanged
+        {{700, 100, 80, 30}, {725, 120}, {500, 120}},  // right edge: to the widget's left
+        {{100, 560, 80, 30}, {125, 580}, {125, 536}},  // bottom edge: above the widget
+        {{700, 560, 80, 30}, {725, 580}, {500, 536}},  // the corner: both
+        {{50, 100, 740, 30}, {700, 120}, {600, 120}},  // no room to the left: moved inside
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placed_beside(c.asked, size, c.widget, area), c.placed)
+            << c.asked.x() << "," << c.asked.y();
 }
 
 TEST_F(Tooltips, SecondHelperReplacesTheFirst) {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "database/song_document.h"
 #include "editor/app.h"
 #include "editor/log_viewer.h"
-#include "editor/song_table.h"
 #include "json/json_value.h"
 
 namespace mde::test {
@@ -28,19 +28,14 @@ public:
     const std::vector<Value>& entries() const { return app_.entries(); }
     const QString& json_path() const { return app_.json_path(); }
     const Value& data_ver() const { return app_.data_ver(); }
-    // The entry the form was filled from.
+    // The stored song the form is bound to (none for a new song or nothing).
     std::optional<size_t> _current_index() const { return app_._current_index(); }
     const std::set<std::int64_t>& _dirty_flags() const { return app_._dirty_flags(); }
-    // The position in entries of each list row.
-    const std::vector<size_t>& filtered_indices() const { return app_.filtered_indices(); }
-    const std::string& sort_key() const { return app_.sort_key; }
-    // The status line's text as the window keeps it (status_label shows it).
-    const QString& status_var() const { return app_.status_var; }
     bool has_unsaved_changes() const { return app_.has_unsaved_changes(); }
 
     // ---- Setup and steps without a control of their own ----
     // A document put together in place, without a file.
-    SongTable& song_table() const { return app_.song_table(); }
+    SongDocument& document() const { return app_.document(); }
     void set_json_path(const QString& path) const { app_.set_json_path(path); }
     void load_json(const QString& path) const { app_.load_json(path); }  // throws
     void refresh_list() const { app_.refresh_list(); }

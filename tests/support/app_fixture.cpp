@@ -53,6 +53,7 @@ QString FakeDialogs::save_file(QWidget*, const QString& title, const QString& de
 void FakeDialogs::error(QWidget*, const QString& title, const QString& text) {
     calls.push_back({DialogCall::Error, title, text, {}, {}});
     calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
+    if (while_error_shown) while_error_shown();
 }
 
 bool FakeDialogs::ask_yes_no(QWidget*, const QString& title, const QString& text) {
@@ -81,6 +82,16 @@ QString FakeDialogs::choose_backup(QWidget*, const std::vector<BackupSummary>& b
     if (backup_answers.empty()) return {};
     QString answer = backup_answers.front();
     backup_answers.pop_front();
+    return answer;
+}
+
+DraftChoice FakeDialogs::ask_add_discard_cancel(QWidget*, const QString& title,
+                                                const QString& text) {
+    calls.push_back({DialogCall::DraftQuestion, title, text, {}, {}});
+    calls.back().wait_cursor = QGuiApplication::overrideCursor() != nullptr;
+    if (draft_choices.empty()) return DraftChoice::Cancel;
+    const DraftChoice answer = draft_choices.front();
+    draft_choices.pop_front();
     return answer;
 }
 

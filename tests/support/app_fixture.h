@@ -29,6 +29,11 @@ QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os);
 QT_END_NAMESPACE
 
+namespace mde {
+class FormField;
+class SongListModel;
+}  // namespace mde
+
 namespace mde::test {
 
 // A child of the window by its object name (the control's name in the system, "btn_save_one",
@@ -46,7 +51,7 @@ T* find_child(const QObject& window, const char* name) {
 
 // Each dialog the window showed, in order.
 struct DialogCall {
-    enum Kind { Open, Save, Error, Question, SaveQuestion, Restore } kind;
+    enum Kind { Open, Save, Error, Question, SaveQuestion, DraftQuestion, Restore } kind;
     QString title;
     QString text;              // message of Error and Question
     QString filters;           // "JSON (*.json);;すべて (*.*)" for Open and Save
@@ -56,8 +61,8 @@ struct DialogCall {
 };
 
 // Answers are taken from the front; an unscripted file dialog is cancelled, an unscripted
-// question is answered No and an unscripted save question Cancel, so a surprise shows up in
-// calls without hanging the test or losing anything.
+// question is answered No and an unscripted save or draft question Cancel, so a surprise shows up
+// in calls without hanging the test or losing anything.
 class FakeDialogs : public Dialogs {
 public:
     std::deque<QString> open_answers;
@@ -67,7 +72,10 @@ public:
     // The restore dialog's answers (a backup's path, or empty to cancel), and what it listed.
     std::deque<QString> backup_answers;
     std::vector<std::vector<BackupSummary>> backups_offered;
+    std::deque<DraftChoice> draft_choices;
     std::vector<DialogCall> calls;
+    // Runs while an error dialog is up (a real one takes the keyboard focus from the window).
+    std::function<void()> while_error_shown;
 
     QString open_file(QWidget*, const QString& title, const std::vector<FileFilter>& filters,
                       const QString& start) override;
@@ -78,6 +86,8 @@ public:
     SaveChoice ask_save_discard_cancel(QWidget*, const QString& title,
                                        const QString& text) override;
     QString choose_backup(QWidget*, const std::vector<BackupSummary>& backups) override;
+    DraftChoice ask_add_discard_cancel(QWidget*, const QString& title,
+                                       const QString& text) override;
 
     std::vector<DialogCall> errors() const;
 };

@@ -1,11 +1,13 @@
-// BMS import into the form: the drop box (click to pick, or drop) and the hint label (drop).
+// BMS import into the entry pane's form: the drop box (click to pick, or drop) and the hint
+// label (drop).
 #include <QFileInfo>
 #include <optional>
 
 #include "bms/bms_header.h"
-#include "editor/app.h"
 #include "editor/bms_drop.h"
+#include "editor/dialog_folders.h"
 #include "editor/dialogs.h"
+#include "editor/entry_pane.h"
 #include "editor/form_fields.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
@@ -31,7 +33,7 @@ const std::optional<QString>& chart_text(const BmsHeader& header, ChartText whic
 
 }  // namespace
 
-void App::_bms_pick_file() {
+void EntryPane::_bms_pick_file() {
     const QString path = dialog_folders_.chose_chart(dialogs_.open_file(
         this, BMS_PICK_TITLE,
         {{BMS_PICK_FILTER_NAME, BMS_PICK_FILTER_PATTERNS}, {FILTER_ALL, FILTER_ALL_PATTERN}},
@@ -40,22 +42,22 @@ void App::_bms_pick_file() {
     _bms_apply_file(path);
 }
 
-void App::_bms_handle_drop(const QStringList& paths) {
+void EntryPane::_bms_handle_drop(const QStringList& paths) {
     const QString path = first_bms_for_box(paths);
     if (!path.isEmpty()) _bms_apply_file(path);
 }
 
-void App::_bms_apply_file(const QString& path) {
+void EntryPane::_bms_apply_file(const QString& path) {
     _set_header_fields(parse_bms_header(path));
     status(BMS_APPLIED_STATUS_PREFIX + QFileInfo(path).fileName());
 }
 
-void App::on_drop_files(const QStringList& paths) {
+void EntryPane::on_drop_files(const QStringList& paths) {
     const QString path = first_bms_for_label(paths);
     if (!path.isEmpty()) apply_bms(path);
 }
 
-void App::apply_bms(const QString& path) {
+void EntryPane::apply_bms(const QString& path) {
     const BmsHeader header = parse_bms_header(path);
     _set_header_fields(header);
     if (!header.title) log(BMS_TITLE_NOT_FOUND_LOG + path);
@@ -67,7 +69,7 @@ void App::apply_bms(const QString& path) {
 // The fields the form table fills from a chart, top to bottom. Program writes go through
 // set_field, so each reaches the change tracking as typing would: with a row selected that song
 // gets its dirty mark and keeps the form.
-void App::_set_header_fields(const BmsHeader& header) {
+void EntryPane::_set_header_fields(const BmsHeader& header) {
     for (const FormFieldSpec& spec : FORM_FIELDS)
         if (const std::optional<QString>& text = chart_text(header, spec.from_chart))
             set_field(spec.key, *text);
