@@ -100,7 +100,8 @@ TEST(CheckJson, OneDocumentWithTheCountsDuplicatesAndWarnings) {
         {QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("duplicates.json")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, platform_lines(r.out.substr(0, r.out.find_last_not_of("\r\n") + 1) + "\n"));
+    // One document, ended by one line ending of the platform.
+    EXPECT_EQ(r.out.substr(r.out.find_last_not_of("\r\n") + 1), platform_lines("\n"));
     const QJsonObject report = json_of(r);
     EXPECT_EQ(report.keys(),
               (QStringList{QStringLiteral("data_ver"), QStringLiteral("duplicate_song_ids"),
