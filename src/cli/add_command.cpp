@@ -133,8 +133,15 @@ int cmd_add(const QStringList& args) {
                               .toStdString());
         }
         // The songs are listed once they are in the file (or would be, for a dry run).
-        if (!parser.isSet(dry_run) && added > 0) save_as_editor(doc, parser.isSet(no_backup));
-        write_stdout_lines(lines);
+        const bool saving = !parser.isSet(dry_run) && added > 0;
+        if (saving) save_as_editor(doc, parser.isSet(no_backup));
+        try {
+            write_stdout_lines(lines);
+        } catch (const Refusal& e) {
+            if (!saving) throw;
+            fail(db, TOOL_SAVED_UNREPORTED.arg(QString::fromUtf8(e.what())).toStdString());
+            return EXIT_SAVED_UNREPORTED;
+        }
         return EXIT_OK;
     });
 }

@@ -15,6 +15,11 @@
 #include "json/json_value.h"
 #include "text/text.h"
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
 namespace mde::cli {
 namespace {
 
@@ -24,6 +29,30 @@ constexpr qint64 BMSON_MAX_BYTES = qint64(32) << 20;
 
 bool is_chart_name(const QString& name) { return is_bms_name(name) || is_bmson_name(name); }
 
+// Names Qt's listing leaves out: those whose bytes the file-name codec cannot keep (Shift_JIS
+// names from old archives, on a UTF-8 system). Each chart or folder among them is named on
+// standard error, so none is skipped without a word.
+void say_names_not_kept(const QString& dir) {
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(dir);
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) == name) continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat st {};
+        const bool is_folder = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!is_folder && !is_chart_name(QFile::decodeName(name))) continue;
+        write_stderr("music-data: " + path.toStdString() + ": " +
+                     TOOL_CHART_NAME_SKIPPED.toString().toStdString() + '\n');
+    }
+    ::closedir(listing);
+#else
+    Q_UNUSED(dir);
+#endif
+}
+
 // Symbolic links to folders are not followed: a link back up the tree would never end.
 void walk(const QString& dir, QStringList& charts, QStringList& errors) {
     const QFileInfo info(dir);
@@ -31,6 +60,7 @@ void walk(const QString& dir, QStringList& charts, QStringList& errors) {
         errors << TOOL_FOLDER_UNLISTED.arg(QDir::toNativeSeparators(dir));
         return;
     }
+    say_names_not_kept(dir);
     const QFileInfoList children = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
                                                            QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& child : children) {

@@ -26,6 +26,17 @@ inline constexpr QStringView TOOL_NOTHING_ADDED_ONE =
 inline constexpr QStringView TOOL_NOTHING_ADDED_MANY =
     u"nothing added: %1 charts or folders could not be read";
 
+// add's report after the save when standard output failed: %1 why.
+inline constexpr QStringView TOOL_SAVED_UNREPORTED =
+    u"saved, but the report could not be written (%1)";
+// A name from the command line whose bytes the file-name codec cannot keep (after the name).
+inline constexpr QStringView TOOL_NAME_NOT_KEPT =
+    u"the file name is not valid in the system's encoding and cannot be kept byte for byte; "
+    u"rename it";
+// A chart in a folder whose name cannot be kept, skipped: after its path.
+inline constexpr QStringView TOOL_CHART_NAME_SKIPPED =
+    u"skipped: the file name is not valid in the system's encoding (rename it to read it)";
+
 // Wrong usage: %1 as the user wrote it.
 inline constexpr QStringView TOOL_UNKNOWN_OPTION = u"unknown option '%1'";
 inline constexpr QStringView TOOL_UNKNOWN_ENCODING = u"unknown encoding '%1'";

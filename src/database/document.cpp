@@ -12,10 +12,10 @@
 #include "database/detail/shape_validator.h"
 #include "database/key_table.h"
 #include "database/song_texts.h"
+#include "fileio/file_identity.h"
 #include "json/detail/read_file.h"
 #include "json/detail/writer.h"
 #include "json/errors.h"
-#include "json/file_identity.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
@@ -121,7 +121,7 @@ std::string serialize_document(const Value& data_ver, const std::vector<Value>& 
 
 void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries,
                 bool in_place_allowed) {
-    if (in_place_allowed && has_other_links(path)) {
+    if (in_place_allowed && must_rewrite_in_place(path)) {
         // The size is counted in a first pass (which also makes the missing-key check), so the
         // room is reserved before the file is touched.
         qint64 size = 0;

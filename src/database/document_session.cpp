@@ -3,7 +3,6 @@
 #include "database/document_session.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 #include <algorithm>
 #include <utility>
 
@@ -11,8 +10,9 @@
 #include "database/document.h"
 #include "database/song_id.h"
 #include "database/song_texts.h"
-#include "json/file_identity.h"
-#include "text/regular_file.h"
+#include "fileio/file_identity.h"
+#include "fileio/lock_file.h"
+#include "fileio/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
@@ -45,19 +45,16 @@ void refuse_unusable_entries(const QString& path, const std::vector<Value>& entr
 
 // "PROGRAM (process PID on HOST)", or what is known of the holder. Filled in at once: a
 // program or host name holding %2 stays as it is.
-QString holder_of(QLockFile& lock, const QString& path) {
-    qint64 pid = 0;
-    QString host, program;
-    if (!lock.getLockInfo(&pid, &host, &program))
-        return TEXT_HOLDER_UNKNOWN.arg(lock_path_for(path));
-    return TEXT_HOLDER.arg(program.isEmpty() ? TEXT_HOLDER_PROGRAM_UNKNOWN.toString() : program,
-                           QString::number(pid),
-                           host.isEmpty() ? TEXT_HOLDER_HOST_UNKNOWN.toString() : host);
+QString holder_of(const FileLock& lock) {
+    const LockHolder holder = lock.holder();
+    if (!holder.known) return TEXT_HOLDER_UNKNOWN.arg(lock.path());
+    return TEXT_HOLDER.arg(
+        holder.program.isEmpty() ? TEXT_HOLDER_PROGRAM_UNKNOWN.toString() : holder.program,
+        QString::number(holder.pid),
+        holder.host.isEmpty() ? TEXT_HOLDER_HOST_UNKNOWN.toString() : holder.host);
 }
 
 }  // namespace
-
-QString lock_path_for(const QString& path) { return path + QStringLiteral(".lock"); }
 
 DocumentSession::DocumentSession() = default;
 DocumentSession::~DocumentSession() = default;
@@ -72,8 +69,17 @@ void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
                            const DuplicateKeyHandler& on_duplicate_key,
                            const NumberTextHandler& on_number_text, bool stamped) {
     FileStamp stamp;
-    ParsedJson top =
-        read_json_value(path, on_duplicate_key, stamped ? &stamp : nullptr, on_number_text);
+    ParsedJson top;
+    try {
+        top = read_json_value(path, on_duplicate_key, stamped ? &stamp : nullptr, on_number_text);
+    } catch (const ParseError& e) {
+        // A table cut short or torn (a rewrite in place killed part way): its backup holds the
+        // version before, and the user is told where.
+        const QString backup = newest_backup_beside(path);
+        if (backup.isEmpty()) throw;
+        throw ParseError(
+            QString::fromUtf8(e.what()).append(TEXT_NEWEST_BACKUP.arg(backup)).toStdString());
+    }
     std::vector<std::string> dropped;
     if (top.value.is_object())
         for (const auto& [key, value] : std::as_const(top.value).as_object())
@@ -97,24 +103,26 @@ bool DocumentSession::changed_on_disk() const {
 void DocumentSession::hold_lock(const QString& path, int wait_ms) {
     if (lock_ && locked_path_ == path) return;
     release_lock();
-    auto lock = std::make_unique<QLockFile>(lock_path_for(path));
-    // A save of a large table, or the window's question before one, may outlast any age limit:
-    // a lock is stale only when its process is gone (Qt checks pid and program on this host).
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(wait_ms)) {
+    check_name_fits(path);
+    auto lock = std::make_unique<FileLock>(lock_path_for(path));
+    if (const std::optional<LockRefusal> refused = lock->take(wait_ms)) {
+        const QString& lock_path = lock->path();
         // A lock file that cannot be made mostly means a folder that takes no new file: that
-        // check names the folder and the system's reason, which QLockFile does not give.
-        if (lock->error() != QLockFile::LockFailedError) check_replaceable(path);
-        switch (lock->error()) {
-            case QLockFile::LockFailedError:
+        // check names the folder and the system's reason, which the lock does not give.
+        if (*refused == LockRefusal::NotPermitted || *refused == LockRefusal::NotMade)
+            check_replaceable(path);
+        switch (*refused) {
+            case LockRefusal::Held:
+                throw LockError(in_file(path, TEXT_LOCKED_BY.arg(holder_of(*lock))).toStdString());
+            case LockRefusal::NameNotRegular:
+                throw LockError(in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path) +
+                                                  QStringLiteral(": ") + NOT_A_REGULAR_FILE)
+                                    .toStdString());
+            case LockRefusal::NotPermitted:
                 throw LockError(
-                    in_file(path, TEXT_LOCKED_BY.arg(holder_of(*lock, path))).toStdString());
-            case QLockFile::PermissionError:
-                throw LockError(
-                    in_file(path, TEXT_LOCK_NOT_PERMITTED.arg(lock_path_for(path))).toStdString());
-            default:
-                throw LockError(
-                    in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path_for(path))).toStdString());
+                    in_file(path, TEXT_LOCK_NOT_PERMITTED.arg(lock_path)).toStdString());
+            case LockRefusal::NotMade:
+                throw LockError(in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path)).toStdString());
         }
     }
     lock_ = std::move(lock);
@@ -126,10 +134,9 @@ void DocumentSession::release_lock() {
     locked_path_.clear();
 }
 
-void DocumentSession::save(const SaveOptions& options) {
+bool DocumentSession::save(const SaveOptions& options) {
     if (path_.isEmpty()) throw IoError(TEXT_NO_FILE.toString().toStdString());
     const bool locked_here = !lock_ || locked_path_ != path_;
-    if (locked_here) hold_lock(path_, options.lock_wait_ms);
     struct Unlock {
         DocumentSession& s;
         bool active;
@@ -138,23 +145,52 @@ void DocumentSession::save(const SaveOptions& options) {
         }
     } unlock{*this, locked_here};
 
-    if (options.refuse_if_changed && changed_on_disk())
-        throw ChangedOnDiskError(in_file(path_, TEXT_CHANGED_ON_DISK.toString()).toStdString());
-    // Refused here, before its backup: a save sure to fail would leave one more copy each try,
-    // and a FIFO or a device would hold the backup's read without end.
-    const QFileInfo target(path_);
-    if (target.exists() && !target.isDir() && !target.isFile())
-        throw IoError(in_file(path_, NOT_A_REGULAR_FILE).toStdString());
-    check_replaceable(path_);
-    throw_if_unsaveable(entries_);
-    bool backed_up = false;
-    if (!options.no_backup && QFileInfo::exists(path_)) {
-        backed_up = !backup_json(path_).isEmpty();
-        if (!backed_up && options.backup_required)
-            throw BackupFailedError(in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
+    // What the file may hold for the save to replace it: what was read or last written, or
+    // what it held when the user agreed to replace another program's version.
+    FileStamp accepted = stamp_;
+    bool without_backup = options.no_backup;
+    for (;;) {
+        if (locked_here) hold_lock(path_, options.lock_wait_ms);
+        // Compared under the lock: a writer that saved before it was taken is seen here, and
+        // none can save between this check and the write.
+        const bool changed = accepted.known() && differs_from(path_, accepted);
+        if (changed && options.refuse_if_changed)
+            throw ChangedOnDiskError(in_file(path_, TEXT_CHANGED_ON_DISK.toString()).toStdString());
+        // A file removed meanwhile is written anew without a question: nothing is replaced.
+        if (changed && options.replace_changed && QFileInfo(path_).isFile()) {
+            const FileStamp asked_about = stamp_of_file(path_);
+            // The question may stay open for long: other writers go on meanwhile, and what they
+            // write is compared again once the lock is back.
+            if (locked_here) release_lock();
+            if (!options.replace_changed()) return false;
+            accepted = asked_about.known() ? asked_about : FileStamp{};
+            continue;
+        }
+        // Refused here, before its backup: a save sure to fail would leave one more copy each
+        // try, and a FIFO or a device would hold the backup's read without end.
+        const QFileInfo target(path_);
+        if (target.exists() && !target.isDir() && !target.isFile())
+            throw IoError(in_file(path_, NOT_A_REGULAR_FILE).toStdString());
+        check_replaceable(path_);
+        throw_if_unsaveable(entries_);
+        bool backed_up = false;
+        if (!without_backup && QFileInfo::exists(path_)) {
+            const BackupResult backup = make_backup(path_);
+            backed_up = !backup.path.isEmpty();
+            if (!backed_up && options.backup_required)
+                throw BackupFailedError(
+                    in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
+            if (!backed_up && options.save_without_backup) {
+                if (locked_here) release_lock();
+                if (!options.save_without_backup(*backup.failure)) return false;
+                without_backup = true;
+                continue;
+            }
+        }
+        write_json(path_, data_ver_, entries_, backed_up);
+        stamp_ = verify_json_file(path_);
+        return true;
     }
-    write_json(path_, data_ver_, entries_, backed_up);
-    stamp_ = verify_json_file(path_);
 }
 
 void DocumentSession::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fileio/file_error.h"
+#include "fileio/file_stamp.h"
+#include "fileio/lock_file.h"
 #include "json/arena.h"
 #include "json/errors.h"
-#include "json/file_stamp.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
-
-class QLockFile;
 
 namespace mde {
 
@@ -37,8 +37,8 @@ struct BackupFailedError : IoError {
 // How long a second writer waits for the lock before it gives up naming the holder.
 inline constexpr int LOCK_WAIT_MS = 2000;
 
-// The lock beside a table: path + ".lock".
-QString lock_path_for(const QString& path);
+// The lock beside a table is lock_path_for(path) (fileio/lock_file.h): the resolved file's
+// name + ".lock".
 
 // How the refusal of an unusable entry reads, for the window or the tool: wordings with %1 the
 // entry's position (from 1) and %2 why its song_id fails, after the path and ": ". One rule, two
@@ -61,6 +61,14 @@ struct SaveOptions {
     bool no_backup = false;
     // A file that changed on disk since it was read or last written is not replaced.
     bool refuse_if_changed = false;
+    // Asked, with the lock let go, when the file changed on disk since it was read or last
+    // written (and refuse_if_changed is off): true replaces it. The save then takes the lock
+    // again and compares the file with what it held when asked; a further change asks again.
+    // Unset: the save goes on (unless refuse_if_changed).
+    std::function<bool()> replace_changed;
+    // Asked, with the lock let go, when the backup cannot be made (and backup_required is off):
+    // true saves without one, false writes nothing. Unset: the save goes on without a backup.
+    std::function<bool(const FileError& why)> save_without_backup;
     int lock_wait_ms = LOCK_WAIT_MS;
 };
 
@@ -92,15 +100,19 @@ public:
     // True when the file at path() no longer holds what was read or last written (another
     // program changed, replaced or removed it); false while nothing is known.
     bool changed_on_disk() const;
-    // Backup (when something exists at the path), canonical write, verification read, under
-    // the lock (taken here unless held already). Throws LockError, ChangedOnDiskError,
-    // BackupFailedError, FormatError (a missing key, before anything is written), IoError.
-    // The dirty marks are the caller's to clear.
-    void save(const SaveOptions& options = {});
+    // Change check, backup (when something exists at the path), canonical write, verification
+    // read, under the lock (taken here unless held already; let go while a question of options
+    // is asked). Returns false when an answer declined the save (nothing written). Throws
+    // LockError, ChangedOnDiskError, BackupFailedError, FormatError (a missing key, before
+    // anything is written), IoError, FileError. The dirty marks are the caller's to clear.
+    bool save(const SaveOptions& options = {});
 
-    // Takes the lock beside path and holds it until release_lock() or the end of the session
-    // (a tool's whole read-modify-write); waits up to wait_ms for another holder, then throws
-    // LockError naming it (process, host, program). Holding it already is fine.
+    // Takes the lock of path (lock_path_for: the file a link leads to) and holds it until
+    // release_lock() or the end of the session (a tool's whole read-modify-write); waits up to
+    // wait_ms for another holder, then throws LockError naming it (process, host, program). A lock
+    // left empty for a few seconds is taken over; anything but a regular file at the lock's name is
+    // refused at once, and so is a name too long to derive the lock's from (FileError). Holding it
+    // already is fine.
     void hold_lock(const QString& path, int wait_ms = LOCK_WAIT_MS);
     void release_lock();
     bool holds_lock() const { return lock_ != nullptr; }
@@ -139,7 +151,7 @@ private:
     std::vector<std::string> dropped_members_;
     std::set<std::int64_t> dirty_flags_;
     bool modified_ = false;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<FileLock> lock_;
     QString locked_path_;
 };
 

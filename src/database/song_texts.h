@@ -44,6 +44,8 @@ inline constexpr QStringView TEXT_LOCK_NOT_PERMITTED =
     u"cannot create the lock file %1: Permission denied";
 inline constexpr QStringView TEXT_CHANGED_ON_DISK =
     u"changed on disk since it was read; nothing written";
+// After a reading's refusal of a table that has backups beside it: %1 the newest.
+inline constexpr QStringView TEXT_NEWEST_BACKUP = u" (the newest backup beside it: %1)";
 inline constexpr QStringView TEXT_BACKUP_REQUIRED =
     u"the backup failed, so nothing was written (--no-backup writes without one)";
 

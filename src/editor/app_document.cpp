@@ -66,15 +66,27 @@ void App::cmd_save() {
         if (chosen.isEmpty()) return;
         set_json_path(chosen);
     }
-    // Another program's version is replaced only when the user says so (the backup keeps it).
-    if (QFileInfo(json_path()).isFile() && song_table_.session().changed_on_disk() &&
-        !dialogs_.ask_yes_no(this, TITLE_CONFIRM, MSG_CHANGED_ON_DISK)) {
-        status(STATUS_SAVE_DECLINED);
-        return;
-    }
+    // Another program's version is replaced only when the user says so (the backup keeps it),
+    // and the old version is lost without a backup only when the user says so. The session asks
+    // with the lock let go and compares the file again under it after the answer.
+    // The questions come inside the save's wait: the pointer is the user's while they show.
+    const auto ask = [this](const QString& question) {
+        QGuiApplication::restoreOverrideCursor();
+        const bool yes = dialogs_.ask_yes_no(this, TITLE_CONFIRM, question);
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return yes;
+    };
+    SaveOptions options;
+    options.replace_changed = [ask] { return ask(MSG_CHANGED_ON_DISK); };
+    options.save_without_backup = [ask](const FileError& why) {
+        return ask(MSG_SAVE_WITHOUT_BACKUP.arg(QString::fromUtf8(why.what())));
+    };
     try {
         const WaitCursor busy;
-        song_table_.save(SaveOptions{});
+        if (!song_table_.save(options)) {
+            status(STATUS_SAVE_DECLINED);
+            return;
+        }
         song_table_.clear_dirty();
         refresh_list();
         song_table_.clear_modified();

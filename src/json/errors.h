@@ -1,18 +1,11 @@
 // Failures of the core: exceptions that carry a message meant for the user.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "fileio/file_error.h"
 
 namespace mde {
 
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-// The file could not be opened, read, written or renamed.
-struct IoError : Error {
-    using Error::Error;
-};
+// Error and IoError come from the file library below.
 // The bytes are not the JSON the reader accepts (syntax, encoding, nesting).
 struct ParseError : Error {
     using Error::Error;

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "fileio/file_stamp.h"
+#include "fileio/regular_file.h"
 #include "json/detail/read_file.h"
 #include "json/detail/read_handlers.h"
 #include "json/detail/strict_reader.h"
 #include "json/errors.h"
-#include "json/file_stamp.h"
 #include "json/json_value.h"
-#include "text/regular_file.h"
 
 namespace mde {
 

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/document.h"
@@ -229,6 +231,84 @@ TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
     EXPECT_NO_THROW(s.save(quick));
 }
 
+// The window's way: the question about another program's version is asked with the lock let go,
+// and the file is compared again under the lock after the answer. A change made while the
+// question is open is asked about again instead of being overwritten by the first Yes.
+TEST(DocumentSession, AChangeDuringTheQuestionIsAskedAboutAgain) {
+    const QString path = write_table(3);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.append(song(2000, "mine"));
+    write_table(4, path);  // another program saved after the open
+    int asked = 0;
+    SaveOptions window;
+    window.replace_changed = [&] {
+        ++asked;
+        // The lock is free while the user reads the question: another writer gets it.
+        QLockFile other(lock_path_for(path));
+        EXPECT_TRUE(other.tryLock(0));
+        if (asked == 1) write_table(5, path);  // and saves once more
+        return true;
+    };
+    EXPECT_TRUE(s.save(window));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(read_json(path).entries.size(), 4u);  // the session's 3 + 1, as the user agreed
+    // Declined: nothing written, no backup.
+    write_table(6, path);
+    const std::string theirs = read_bytes(path);
+    const QStringList before = backups();
+    window.replace_changed = [] { return false; };
+    EXPECT_FALSE(s.save(window));
+    EXPECT_EQ(read_bytes(path), theirs);
+    EXPECT_EQ(backups(), before);
+}
+
+// A writer that holds the lock when the save starts and saves before letting go is seen: the
+// comparison runs once the lock is the session's own.
+TEST(DocumentSession, TheChangeCheckRunsUnderTheLock) {
+    const QString path = write_table(3);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.append(song(2000, "mine"));
+    auto other = std::make_unique<QLockFile>(lock_path_for(path));
+    ASSERT_TRUE(other->tryLock(0));
+    std::thread writer([&] {
+        QThread::msleep(300);
+        write_table(7, path);  // the holder saves while the session waits for the lock
+        other.reset();
+    });
+    int asked = 0;
+    SaveOptions window;
+    window.replace_changed = [&] {
+        ++asked;
+        return false;
+    };
+    EXPECT_FALSE(s.save(window));
+    writer.join();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(read_json(path).entries.size(), 7u);
+}
+
+// A same-size change whose modification time is put back is found all the same: the bytes are
+// hashed before every save.
+TEST(DocumentSession, ASameSizeChangeWithItsTimePutBackIsSeen) {
+    const QString path = write_table(3);
+    age(path);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    std::string bytes = read_bytes(path);
+    bytes[bytes.find("1001")] = '7';  // same length
+    write_bytes(path, bytes);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(path).lastModified(), modified);
+    EXPECT_TRUE(s.changed_on_disk());
+}
+
 #ifdef MDE_HAVE_FILE_SIZE_LIMIT
 // The backup cannot be written (the disk takes less than the table): with a backup required
 // the table stays as it was; the window's way logs the failure and goes on.
@@ -256,6 +336,34 @@ TEST(DocumentSession, RequiredBackupThatFailsWritesNothing) {
     s.save(tool);
     EXPECT_TRUE(backups().isEmpty());
     EXPECT_EQ(read_json(path).entries.size(), 31u);
+}
+
+// The window's question when the backup cannot be made (here the disk takes the small new table
+// but not a copy of the large old one): No writes nothing, Yes saves without a backup.
+TEST(DocumentSession, AFailedBackupAsksWhetherToSaveWithoutOne) {
+    const QString path = write_table(40);
+    const std::string before = read_bytes(path);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    while (s.entries().size() > 2) s.erase(s.entries().size() - 1);
+    std::vector<std::string> reasons;
+    bool answer = false;
+    SaveOptions window;
+    window.save_without_backup = [&](const FileError& why) {
+        reasons.push_back(why.what());
+        EXPECT_EQ(why.facts.kind, FileFault::WriteFailed);
+        return answer;
+    };
+    test::FileSizeLimit limit(rlim_t(before.size() / 2));
+    EXPECT_FALSE(s.save(window));
+    EXPECT_EQ(read_bytes(path), before);
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find("File too large"), std::string::npos) << reasons[0];
+    answer = true;
+    EXPECT_TRUE(s.save(window));
+    EXPECT_EQ(reasons.size(), 2u);
+    EXPECT_EQ(read_json(path).entries.size(), 2u);
+    EXPECT_TRUE(backups().isEmpty());
 }
 #endif
 

@@ -19,7 +19,7 @@
 #include "database/document.h"
 #include "database/key_table.h"
 #include "json/errors.h"
-#include "json/file_identity.h"
+#include "fileio/file_identity.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
 #include "log/log.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "fileio/file_stamp.h"
 #include "json/detail/read_handlers.h"
 #include "json/detail/strict_reader.h"
 #include "json/errors.h"
-#include "json/file_stamp.h"
 
 namespace mde {
 namespace {

@@ -1,6 +1,6 @@
 // What a rewritten file keeps of the one it replaces, the checks before a file is replaced, and
 // the replacement itself.
-#include "json/file_identity.h"
+#include "fileio/file_identity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "json/errors.h"
-#include "json/write_all.h"
+#include "fileio/file_error.h"
+#include "fileio/write_all.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -53,18 +53,27 @@ bool writable(const QString& path, QString& reason) {
 }
 
 #ifdef Q_OS_LINUX
-// The names of a file's extended attributes (path followed, or the open file when path is
-// empty), NUL-separated as the system lists them.
-std::vector<char> attribute_names(const QByteArray& path, int fd) {
+// A file whose attributes are read: by its name (links followed), or open (fd >= 0).
+struct AttributeSource {
+    QByteArray path;
+    int fd = -1;
+    ssize_t list(char* into, size_t size) const {
+        return fd >= 0 ? flistxattr(fd, into, size) : listxattr(path.constData(), into, size);
+    }
+    ssize_t get(const char* name, void* into, size_t size) const {
+        return fd >= 0 ? fgetxattr(fd, name, into, size)
+                       : getxattr(path.constData(), name, into, size);
+    }
+};
+
+// The names of a file's extended attributes, NUL-separated as the system lists them.
+std::vector<char> attribute_names(const AttributeSource& source) {
     std::vector<char> names;
     for (int tries = 0; tries < 3; ++tries) {
-        const ssize_t size =
-            path.isEmpty() ? flistxattr(fd, nullptr, 0) : listxattr(path.constData(), nullptr, 0);
+        const ssize_t size = source.list(nullptr, 0);
         if (size <= 0) return {};
         names.resize(size_t(size));
-        const ssize_t got = path.isEmpty()
-                                ? flistxattr(fd, names.data(), names.size())
-                                : listxattr(path.constData(), names.data(), names.size());
+        const ssize_t got = source.list(names.data(), names.size());
         if (got >= 0) {
             names.resize(size_t(got));
             return names;
@@ -80,27 +89,34 @@ bool listed(const std::vector<char>& names, const char* name) {
     return false;
 }
 
+// The attributes that decide who may read the file: the POSIX ACLs.
+bool decides_access(const char* name) { return std::strncmp(name, "system.posix_acl_", 17) == 0; }
+
 // Every attribute of the old file onto the new one, and none the new one got from its folder
 // (a default ACL) that the old one lacked. On Linux the POSIX ACLs are the attributes
 // system.posix_acl_access and system.posix_acl_default. Those this user may not set
-// (security.*, trusted.*) stay as the system made them.
-void copy_attributes(const QByteArray& from, int to) {
-    const std::vector<char> old_names = attribute_names(from, -1);
-    const std::vector<char> new_names = attribute_names({}, to);
+// (security.*, trusted.*) stay as the system made them. False when an ACL of the old file could
+// not be given or one the old file lacks could not be taken away.
+bool copy_attributes(const AttributeSource& from, int to) {
+    bool access_kept = true;
+    const std::vector<char> old_names = attribute_names(from);
+    const std::vector<char> new_names = attribute_names(AttributeSource{{}, to});
     for (size_t at = 0; at < new_names.size(); at += std::strlen(new_names.data() + at) + 1) {
         const char* name = new_names.data() + at;
-        if (!listed(old_names, name)) best_effort(fremovexattr(to, name));
+        if (!listed(old_names, name) && fremovexattr(to, name) != 0 && decides_access(name))
+            access_kept = false;
     }
     std::vector<char> value;
     for (size_t at = 0; at < old_names.size(); at += std::strlen(old_names.data() + at) + 1) {
         const char* name = old_names.data() + at;
-        const ssize_t size = getxattr(from.constData(), name, nullptr, 0);
-        if (size < 0) continue;
-        value.resize(size_t(size));
-        const ssize_t got = getxattr(from.constData(), name, value.data(), value.size());
-        if (got < 0) continue;
-        best_effort(fsetxattr(to, name, value.data(), size_t(got), 0));
+        const ssize_t size = from.get(name, nullptr, 0);
+        const ssize_t got =
+            size < 0 ? -1
+                     : (value.resize(size_t(size)), from.get(name, value.data(), value.size()));
+        const bool given = got >= 0 && fsetxattr(to, name, value.data(), size_t(got), 0) == 0;
+        if (!given && decides_access(name)) access_kept = false;
     }
+    return access_kept;
 }
 #endif
 
@@ -125,27 +141,59 @@ void check_replaceable(const QString& path) {
                    QDir::toNativeSeparators(folder.filePath()) + QStringLiteral(": ") + reason);
 }
 
-void take_identity(QFileDevice& file, const QString& path) {
 #ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    struct stat old {};
+namespace {
+
+// Owner, group, attributes and then the permission bits of `old` onto the open file fd; true
+// when everything that decides who may read it was given. attributes: where they are read.
+bool give_identity(int fd, const struct stat& old, [[maybe_unused]] const QByteArray& path,
+                   [[maybe_unused]] int old_fd) {
     struct stat now {};
-    const int fd = file.handle();
-    if (::stat(native.constData(), &old) != 0 || !S_ISREG(old.st_mode) || fstat(fd, &now) != 0)
-        return;
+    if (fstat(fd, &now) != 0) return false;
     // Root may give back both; another user may keep the group when it belongs to it (the new
     // file's owner is then this user, as it must be).
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         fchown(fd, old.st_uid, old.st_gid) != 0)
         best_effort(fchown(fd, uid_t(-1), old.st_gid));
+    bool kept = fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
 #ifdef Q_OS_LINUX
-    copy_attributes(native, fd);
+    kept = copy_attributes(AttributeSource{path, old_fd}, fd) && kept;
 #endif
     // Last: a change of owner clears the set-id bits, and an ACL rewrites the group's bits.
     best_effort(fchmod(fd, old.st_mode & 07777));
+    return kept;
+}
+
+}  // namespace
+#endif
+
+void take_identity(QFileDevice& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    struct stat old {};
+    if (::stat(native.constData(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    give_identity(file.handle(), old, native, -1);
 #else
     Q_UNUSED(file);
     Q_UNUSED(path);
+#endif
+}
+
+bool take_access(QFileDevice& copy, QFileDevice& source) {
+#ifdef Q_OS_UNIX
+    struct stat old {};
+    if (fstat(source.handle(), &old) != 0) return false;
+    if (give_identity(copy.handle(), old, {}, source.handle())) return true;
+    // Another owner or group, or an ACL not given, could let others read what the original
+    // shuts them out of: the copy is left to its owner alone.
+    best_effort(fchmod(copy.handle(), old.st_mode & 0700));
+    return false;
+#else
+    // The "User" bits describe what this process may do, not the file's mode; setting them
+    // back would grant the owner rights the original lacks.
+    copy.setPermissions(source.permissions() &
+                        ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
+    return true;
 #endif
 }
 
@@ -158,6 +206,28 @@ bool has_other_links(const QString& path) {
     Q_UNUSED(path);
     return false;
 #endif
+}
+
+bool rename_refused_in_sticky_folder(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QString target = final_target(path);
+    struct stat file {};
+    struct stat folder {};
+    if (::stat(QFile::encodeName(target).constData(), &file) != 0 ||
+        ::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) != 0)
+        return false;
+    // In a sticky folder only the file's owner, the folder's owner and a privileged process may
+    // remove or replace the file (root is taken to be one).
+    const uid_t me = geteuid();
+    return (folder.st_mode & S_ISVTX) && me != 0 && file.st_uid != me && folder.st_uid != me;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+bool must_rewrite_in_place(const QString& path) {
+    return has_other_links(path) || rename_refused_in_sticky_folder(path);
 }
 
 void sync_folder_of(const QString& path) {
