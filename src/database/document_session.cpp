@@ -180,7 +180,8 @@ bool DocumentSession::save(const SaveOptions& options) {
             if (!backed_up && options.backup_required)
                 throw BackupFailedError(
                     in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
-            if (!backed_up && options.save_without_backup) {
+            // Asked only where the save could succeed: a folder at the path is named by the write.
+            if (!backed_up && options.save_without_backup && target.isFile()) {
                 if (locked_here) release_lock();
                 if (!options.save_without_backup(*backup.failure)) return false;
                 without_backup = true;

@@ -1,6 +1,7 @@
 // A copy of a file made under a name nobody holds.
 #include "fileio/exclusive_copy.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -27,7 +28,7 @@ FileError device_failed(const QString& file, FileFault kind, const QFileDevice& 
     return failed(file, kind, device.errorString(), int(device.error()), true);
 }
 
-FileError system_failed(const QString& file, FileFault kind, int error) {
+[[maybe_unused]] FileError system_failed(const QString& file, FileFault kind, int error) {
     return failed(file, kind, qt_error_string(error), error, false);
 }
 

@@ -17,30 +17,12 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifdef Q_OS_LINUX
-#include <sys/vfs.h>
-#endif
 #include <unistd.h>
 
 #include <cerrno>
 #endif
 
 namespace mde {
-
-#ifdef Q_OS_LINUX
-namespace {
-
-// The kernel's own files (/proc, /sys) pass for regular ones, yet a read of some never ends
-// (/proc/kmsg waits for the next kernel message).
-bool kernel_file(int fd) {
-    struct statfs fs {};
-    if (fstatfs(fd, &fs) != 0) return false;
-    constexpr decltype(fs.f_type) PROC = 0x9fa0, SYSFS = 0x62656572;
-    return fs.f_type == PROC || fs.f_type == SYSFS;
-}
-
-}  // namespace
-#endif
 
 QString open_regular_file(QFile& file, QIODevice::OpenMode mode, LinkPolicy links) {
 #ifdef Q_OS_UNIX
@@ -68,13 +50,8 @@ QString open_regular_file(QFile& file, QIODevice::OpenMode mode, LinkPolicy link
             return QCoreApplication::translate("QIODevice", "file to open is a directory");
         return NOT_A_REGULAR_FILE;
     }
-#ifdef Q_OS_LINUX
-    if (kernel_file(fd)) {
-        ::close(fd);
-        return NOT_A_REGULAR_FILE;
-    }
-#endif
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Left non-blocking: a regular file reads the same, while the kernel's own files that pass
+    // for regular ones and never end a read (/proc/kmsg waits for the next message) fail at once.
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return file.errorString();
@@ -126,9 +103,8 @@ void replace_own_file(const QString& path, std::string_view bytes) {
     const auto fail = [&path](FileFault kind, const QString& reason, int error, bool qt) {
         throw FileError(path + QStringLiteral(": ") + reason, {kind, path, error, qt});
     };
-    const QFileInfo info(path);
-    if (info.isSymLink()) fail(FileFault::SymbolicLink, IS_A_SYMBOLIC_LINK, 0, false);
-    if (info.exists() && !info.isFile()) fail(FileFault::NotRegular, NOT_A_REGULAR_FILE, 0, false);
+    // A FIFO or device at the name is replaced like a file: the rename writes nothing into it.
+    if (QFileInfo(path).isSymLink()) fail(FileFault::SymbolicLink, IS_A_SYMBOLIC_LINK, 0, false);
     // Created with O_EXCL under a fresh name, so nothing planted is opened.
     QTemporaryFile file(path);
     if (!file.open()) fail(FileFault::OpenFailed, file.errorString(), int(file.error()), true);

@@ -19,9 +19,9 @@ enum class LinkPolicy { Follow, Refuse };
 // Opens file (its fileName()) with mode, which must include ReadOnly, when it names a regular
 // file; a link is followed unless links says Refuse. Returns an empty text on success, else the
 // reason: the system's words when the open fails, IS_A_SYMBOLIC_LINK, NOT_A_REGULAR_FILE for
-// anything else but a folder (which QFile refuses in its own words) and for the kernel's files
-// (/proc, /sys), whose reads may never end. A FIFO without a writer is refused at once instead
-// of waiting.
+// anything else but a folder (which QFile refuses in its own words). A FIFO without a writer is
+// refused at once instead of waiting; the file stays non-blocking, so a kernel file that passes
+// for a regular one (/proc/kmsg) fails its read instead of waiting for ever.
 QString open_regular_file(QFile& file, QIODevice::OpenMode mode,
                           LinkPolicy links = LinkPolicy::Follow);
 
@@ -31,9 +31,9 @@ QString open_regular_file(QFile& file, QIODevice::OpenMode mode,
 QString open_own_file_to_append(QFile& file);
 
 // Replaces the file at path by one holding bytes, the way backups are made: a new file created
-// under a name nobody holds, flushed, then renamed over the name, so that a link at the name is
-// replaced and its target never written. A link or anything but a regular file at the name is
-// refused before anything is written. Throws FileError naming path.
+// under a name nobody holds, flushed, then renamed over the name, so that nothing at the name is
+// written through. A link at the name is refused before anything is written (a FIFO or device
+// there is replaced). Throws FileError naming path.
 void replace_own_file(const QString& path, std::string_view bytes);
 
 }  // namespace mde

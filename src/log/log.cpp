@@ -97,7 +97,8 @@ std::optional<LineCounter> count_file_lines(QFile& file) {
 // this process last left it.
 std::optional<int> current_lines(QFile& current, const QString& where) {
     KnownLog& known = known_log();
-    const QFileInfo info(current.fileName());
+    // By its name: a QFile opened on a handle keeps none.
+    const QFileInfo info(LOG_FILE);
     if (known.describes(where, info)) return known.lines;
     known = KnownLog{};
     const std::optional<LineCounter> counted = count_file_lines(current);
@@ -177,7 +178,8 @@ void append_record(std::string_view msg) {
         warn_refused_once(refused);
         return;
     }
-    const qint64 size_before = file.size();
+    // Asked of the name: a QFile opened on a handle to append reports the size at its position.
+    const qint64 size_before = QFileInfo(LOG_FILE).size();
     const bool written = file.write(record.data(), qint64(record.size())) == qint64(record.size());
     file.close();
     if (written)

@@ -15,9 +15,15 @@
 
 #include "database/document.h"
 #include "database/document_session.h"
+#include "support/file_faults.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/songs.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace mde {
 
@@ -230,6 +236,70 @@ TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
     held.unlock();
     EXPECT_NO_THROW(s.save(quick));
 }
+
+// An empty lock file left for seconds (a writer killed while making it) is taken over; one made
+// this instant is still held, as the window's own lock is empty for a moment while it is made.
+TEST(DocumentSession, AnOldEmptyLockIsTakenOverAndAYoungOneCountsAsHeld) {
+    const QString path = write_table(2);
+    DocumentSession s;
+    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.append(song(2000, "mine"));
+    write_bytes(lock_path_for(path), "");
+    SaveOptions quick;
+    quick.lock_wait_ms = 300;
+    try {
+        s.save(quick);
+        ADD_FAILURE() << "saved over a young lock";
+    } catch (const LockError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "music_data.json: locked by another program (see music_data.json.lock); "
+                  "nothing written");
+    }
+    age(lock_path_for(path));
+    EXPECT_TRUE(s.save(quick));
+    EXPECT_EQ(read_json(path).entries.size(), 3u);
+    EXPECT_FALSE(QFile::exists(lock_path_for(path)));
+}
+
+#ifdef MDE_HAVE_FILE_FAULTS
+// Another user's writable table in a sticky folder (as /tmp) may be written but not replaced
+// there: it is rewritten in place after its backup instead of failing after it.
+TEST(DocumentSession, AnotherUsersTableInAStickyFolderIsRewrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user is only at hand for root (numeric ids)";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_TRUE(QDir().mkdir(u"shared"_s));
+    ASSERT_EQ(::chmod("shared", 01777), 0);
+    const QString path = write_table(3, u"shared/music_data.json"_s);
+    ASSERT_EQ(::chown("shared/music_data.json", 12345, 12345), 0);
+    ASSERT_EQ(::chmod("shared/music_data.json", 0666), 0);
+    const std::string before = read_bytes(path);
+    struct stat old {};
+    ASSERT_EQ(::stat("shared/music_data.json", &old), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(test::run_as(test::UNUSED_UID, {test::UNUSED_GID},
+                               [&] {
+                                   DocumentSession s;
+                                   s.open(path, TOOL_REFUSAL_TEXTS);
+                                   s.append(song(2000 + attempt, "mine"));
+                                   SaveOptions tool;
+                                   tool.backup_required = true;
+                                   tool.refuse_if_changed = true;
+                                   s.save(tool);
+                               }),
+                  "");
+    }
+    struct stat now {};
+    ASSERT_EQ(::stat("shared/music_data.json", &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_uid, 12345u);
+    EXPECT_EQ(read_json(path).entries.size(), 5u);
+    const QStringList made =
+        QDir(u"shared"_s).entryList({u"music_data_backup_*.json"_s}, QDir::Files);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(read_bytes(u"shared/"_s + made[0]), before);
+}
+#endif
 
 // The window's way: the question about another program's version is asked with the lock let go,
 // and the file is compared again under the lock after the answer. A change made while the

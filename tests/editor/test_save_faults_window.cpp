@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "database/backup.h"
 #include "database/document.h"
@@ -142,15 +143,41 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
 #ifdef MDE_HAVE_FILE_SIZE_LIMIT
 // The backup cannot be made (a taken name is passed over, so the disk is what refuses it: no
 // room for a copy of the old file, room for the new one of a single song): the failure is
-// logged and the save goes on.
-TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
+// logged and the window asks whether to save without one, as the old version would be kept
+// nowhere. いいえ writes nothing; はい saves.
+TEST_F(SaveFaultsWindow, BackupImpossibleAsksWhetherToSaveWithoutOne) {
     std::vector<Value> one_song;
     one_song.push_back(song(1000, "一曲だけ"));
     access().song_table().replace_all(std::move(one_song));
+    access().song_table().mark_dirty(1000);
+    const QString prefix = QStringLiteral("バックアップを作成できませんでした（");
+    const QString suffix = QStringLiteral("）。バックアップなしで保存しますか？");
+    dialogs.calls.clear();
+    dialogs.question_answers.push_back(false);
     {
         FileSizeLimit limit(rlim_t(old_bytes.size() - 1));
         trigger("act_save");
     }
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Question);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("確認"));
+    EXPECT_TRUE(dialogs.calls[0].text.startsWith(prefix + folder + u'/') &&
+                dialogs.calls[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) &&
+                dialogs.calls[0].text.endsWith(suffix))
+        << dialogs.calls[0].text.toStdString();
+    EXPECT_FALSE(dialogs.calls[0].wait_cursor);
+    EXPECT_EQ(read_bytes(path), old_bytes);
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(),
+              QStringLiteral("保存を中止しました（ファイルには何も書き込んでいません）"));
+    EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1000});
+    EXPECT_EQ(snapshot(folder).size(), 2u) << "no half backup or temporary file is left";
+
+    dialogs.question_answers.push_back(true);
+    {
+        FileSizeLimit limit(rlim_t(old_bytes.size() - 1));
+        trigger("act_save");
+    }
+    ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_EQ(read_bytes(path),
               serialize_document(access().data_ver(), access().entries(), LINE_ENDING));
