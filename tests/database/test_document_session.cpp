@@ -301,6 +301,36 @@ TEST(DocumentSession, AnotherUsersTableInAStickyFolderIsRewrittenInPlace) {
 }
 #endif
 
+// A table torn by a rewrite in place that was killed part way does not parse: Open's reason
+// names the newest backup beside it, which holds the version before.
+TEST(DocumentSession, AnOpenThatFailsToParseNamesTheNewestBackup) {
+    const QString path = write_table(3, u"t.json"_s);
+    const std::string whole = read_bytes(path);
+    write_bytes(path, whole.substr(0, whole.size() / 2));
+    DocumentSession s;
+    std::string without;
+    try {
+        s.open(path, TOOL_REFUSAL_TEXTS);
+    } catch (const ParseError& e) {
+        without = e.what();
+    }
+    ASSERT_FALSE(without.empty());
+    EXPECT_EQ(without.find("backup"), std::string::npos);  // none beside it: the reason as it was
+    write_bytes(u"music_data_backup_20240305_070809.json"_s, whole);
+    write_bytes(u"music_data_backup_20240305_070809_2.json"_s, whole);
+    write_bytes(u"music_data_backup_20240305_070809_10.json"_s, whole);
+    write_bytes(u"music_data_backup_20240101_000000.json"_s, whole);
+    try {
+        s.open(path, TOOL_REFUSAL_TEXTS);
+        ADD_FAILURE() << "opened";
+    } catch (const ParseError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            without + " (the newest backup beside it: music_data_backup_20240305_070809_10.json)");
+    }
+    EXPECT_TRUE(s.path().isEmpty());
+}
+
 // The window's way: the question about another program's version is asked with the lock let go,
 // and the file is compared again under the lock after the answer. A change made while the
 // question is open is asked about again instead of being overwritten by the first Yes.
