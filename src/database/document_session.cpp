@@ -105,7 +105,7 @@ void DocumentSession::hold_lock(const QString& path, int wait_ms) {
     release_lock();
     check_name_fits(path);
     auto lock = std::make_unique<FileLock>(lock_path_for(path));
-    if (const std::optional<LockRefusal> refused = lock->take(wait_ms)) {
+    if (const std::optional<LockRefusal> refused = lock->take(wait_ms, resolved_path(path))) {
         const QString& lock_path = lock->path();
         // A lock file that cannot be made mostly means a folder that takes no new file: that
         // check names the folder and the system's reason, which the lock does not give.

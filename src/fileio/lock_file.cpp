@@ -5,12 +5,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 
 #include "fileio/file_identity.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,9 +124,13 @@ FileLock::FileLock(const QString& lock_path)
     lock_->setStaleLockTime(0);
 }
 
-FileLock::~FileLock() = default;
+FileLock::~FileLock() {
+#ifdef Q_OS_UNIX
+    if (file_fd_ >= 0) ::close(file_fd_);  // lets go of the file's own lock
+#endif
+}
 
-std::optional<LockRefusal> FileLock::take(int wait_ms) {
+std::optional<LockRefusal> FileLock::take(int wait_ms, const QString& file) {
     // How long one try waits before the name is looked at again.
     constexpr qint64 SLICE_MS = 100;
     QElapsedTimer waited;
@@ -134,7 +140,12 @@ std::optional<LockRefusal> FileLock::take(int wait_ms) {
             return LockRefusal::NameNotRegular;
         take_over_empty_lock(path_);
         const qint64 left = qint64(wait_ms) - waited.elapsed();
-        if (lock_->tryLock(int(std::clamp<qint64>(left, 0, SLICE_MS)))) return std::nullopt;
+        if (lock_->tryLock(int(std::clamp<qint64>(left, 0, SLICE_MS)))) {
+            if (file.isEmpty() || lock_the_file(file, wait_ms - int(waited.elapsed())))
+                return std::nullopt;
+            lock_->unlock();
+            return LockRefusal::Held;
+        }
         switch (lock_->error()) {
             case QLockFile::LockFailedError:
                 if (left <= SLICE_MS) return LockRefusal::Held;
@@ -145,6 +156,28 @@ std::optional<LockRefusal> FileLock::take(int wait_ms) {
                 return LockRefusal::NotMade;
         }
     }
+}
+
+bool FileLock::lock_the_file([[maybe_unused]] const QString& file, [[maybe_unused]] int wait_ms) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return true;  // nothing there yet, or what the save refuses by itself
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= wait_ms) {
+            ::close(fd);
+            return errno != EWOULDBLOCK && errno != EINTR;  // no flock here: the lock file alone
+        }
+        QThread::msleep(20);
+    }
+    file_fd_ = fd;
+#endif
+    return true;
 }
 
 LockHolder FileLock::holder() const {

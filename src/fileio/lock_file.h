@@ -62,13 +62,20 @@ public:
     // Waits up to wait_ms for another holder; nothing when the lock is taken. Anything but a
     // regular file at the name is refused at once: QLockFile would read it, and a FIFO holds
     // that read for ever.
-    std::optional<LockRefusal> take(int wait_ms);
+    // file, when given and a regular file, is also locked itself (flock on POSIX) for as long:
+    // its other hard links are names with locks of their own, and only the file is common to
+    // all of them.
+    std::optional<LockRefusal> take(int wait_ms, const QString& file = {});
     LockHolder holder() const;
     const QString& path() const { return path_; }
 
 private:
+    // flock on the file, waiting up to wait_ms; false when another holder keeps it.
+    bool lock_the_file(const QString& file, int wait_ms);
+
     QString path_;
     std::unique_ptr<QLockFile> lock_;
+    int file_fd_ = -1;
 };
 
 // Removes the lock file when it is empty or unreadable and older than EMPTY_LOCK_STALE_MS; true
