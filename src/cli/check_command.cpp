@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tool_support.h"
+#include "cli/tool_texts.h"
 #include "database/document.h"
 #include "database/document_session.h"
 #include "database/key_table.h"
@@ -26,33 +27,39 @@
 namespace mde::cli {
 namespace {
 
-// The song numbers used by more than one entry, in ascending order, each with its positions.
-std::vector<std::pair<std::int64_t, std::vector<size_t>>> duplicate_ids(
-    const std::vector<Value>& entries) {
-    std::vector<std::pair<std::int64_t, size_t>> ids;
-    ids.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) ids.emplace_back(entry_song_id(entries[i]), i);
-    std::sort(ids.begin(), ids.end());
-    std::vector<std::pair<std::int64_t, std::vector<size_t>>> dups;
-    for (size_t i = 0; i < ids.size();) {
-        size_t j = i + 1;
-        while (j < ids.size() && ids[j].first == ids[i].first) ++j;
-        if (j - i > 1) {
-            std::vector<size_t> where;
-            for (size_t k = i; k < j; ++k) where.push_back(ids[k].second);
-            dups.emplace_back(ids[i].first, std::move(where));
-        }
-        i = j;
+// A warning: its line as the text report prints it, and its kind with what it names, for --json.
+struct Warning {
+    std::string line;
+    Object facts;
+};
+
+Warning warning(std::string line, std::string_view kind) {
+    Warning w{std::move(line), Object{}};
+    w.facts.set("kind", Value(kind));
+    return w;
+}
+
+bool names_an_entry(const std::vector<std::string>& path) {
+    return path.size() >= 2 && path[0] == "data" && !path[1].empty() &&
+           path[1].find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Where a warning's object or value stands, for --json: its JSON Pointer and, inside an entry,
+// the entry counted from 1 as the text report counts it.
+void add_place(Object& facts, const std::vector<std::string>& path) {
+    std::string pointer;
+    for (const std::string& step : path) {
+        pointer += '/';
+        for (const char c : step) pointer += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
     }
-    return dups;
+    facts.set("pointer", Value(pointer));
+    if (names_an_entry(path)) facts.set("entry", Value(std::int64_t(std::stoull(path[1]) + 1)));
 }
 
 // Where an object stands, for a warning: "entry 3", "entry 3 (at afp_data/2)", "the top level".
 std::string object_place(const std::vector<std::string>& path) {
     if (path.empty()) return "the top level";
-    const bool in_entry = path.size() >= 2 && path[0] == "data" && !path[1].empty() &&
-                          path[1].find_first_not_of("0123456789") == std::string::npos;
-    if (in_entry) {
+    if (names_an_entry(path)) {
         std::string place = position(std::stoull(path[1]));
         for (size_t i = 2; i < path.size(); ++i) {
             place += i == 2 ? " (at " : "/";
@@ -70,8 +77,7 @@ std::string object_place(const std::vector<std::string>& path) {
 
 // Where a value stands, for a warning: "entry 3 at bga_delay", "data_ver/0".
 std::string value_place(const std::vector<std::string>& path) {
-    const bool in_entry = path.size() >= 2 && path[0] == "data" && !path[1].empty() &&
-                          path[1].find_first_not_of("0123456789") == std::string::npos;
+    const bool in_entry = names_an_entry(path);
     std::string place;
     size_t from = 0;
     if (in_entry) {
@@ -130,98 +136,195 @@ std::optional<std::string> number_change(std::string_view text, double read_as) 
     return "has more digits than a double keeps; a save writes it rounded, as " + written;
 }
 
-// A song_id the editor reads by the integer rule but its form writes back as a plain integer.
-std::optional<std::string> song_id_form(const Value& id) {
-    if (id.is_string()) return "is stored as text";
-    if (id.is_double()) return "is stored as a number with a fraction";
-    if (id.is_bool()) return "is stored as true or false";
+// A song_id the editor reads by the integer rule but its form writes back as a plain integer:
+// how it is stored, as the warning says it and as --json names it.
+std::optional<std::pair<std::string, std::string_view>> song_id_form(const Value& id) {
+    if (id.is_string()) return std::pair{std::string("is stored as text"), "text"};
+    if (id.is_double())
+        return std::pair{std::string("is stored as a number with a fraction"), "fraction"};
+    if (id.is_bool()) return std::pair{std::string("is stored as true or false"), "boolean"};
     return std::nullopt;
 }
 
-// Everything a save would change in the document, one line each.
-std::vector<std::string> save_changes(const std::vector<std::string>& top_level_extras,
-                                      const std::vector<std::string>& duplicate_keys,
-                                      const std::vector<std::string>& changed_numbers,
-                                      const std::vector<Value>& entries) {
-    std::vector<std::string> lines;
-    for (const std::string& key : top_level_extras)
-        lines.push_back("warning: the top-level member " + json_quote(cut_for_message(key)) +
-                        " is not written by a save");
-    lines.insert(lines.end(), duplicate_keys.begin(), duplicate_keys.end());
-    lines.insert(lines.end(), changed_numbers.begin(), changed_numbers.end());
+// Everything a save would change in the document, one warning each.
+std::vector<Warning> save_changes(const std::vector<std::string>& top_level_extras,
+                                  std::vector<Warning> duplicate_keys,
+                                  std::vector<Warning> changed_numbers,
+                                  const std::vector<Value>& entries) {
+    std::vector<Warning> warnings;
+    for (const std::string& key : top_level_extras) {
+        Warning w = warning("the top-level member " + json_quote(cut_for_message(key)) +
+                                " is not written by a save",
+                            "top_level_member");
+        w.facts.set("member", Value(key));
+        warnings.push_back(std::move(w));
+    }
+    for (Warning& w : duplicate_keys) warnings.push_back(std::move(w));
+    for (Warning& w : changed_numbers) warnings.push_back(std::move(w));
     size_t reordered = 0, first_reordered = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (in_canonical_order(entries[i].as_object())) continue;
         if (reordered++ == 0) first_reordered = i;
     }
-    if (reordered)
-        lines.push_back("warning: a save writes " + std::to_string(reordered) +
+    if (reordered) {
+        Warning w =
+            warning("a save writes " + std::to_string(reordered) +
                         (reordered == 1 ? " entry" : " entries") +
-                        " in another key order (the first is " + position(first_reordered) + ")");
+                        " in another key order (the first is " + position(first_reordered) + ")",
+                    "key_order");
+        w.facts.set("entries", Value(std::int64_t(reordered)));
+        w.facts.set("first_entry", Value(std::int64_t(first_reordered + 1)));
+        warnings.push_back(std::move(w));
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
         const Value* id = entries[i].as_object().find("song_id");
         if (!id) continue;
-        if (const auto form = song_id_form(*id))
-            lines.push_back("warning: " + position(i) + ": song_id " + value_in_message(*id) + " " +
-                            *form + "; the form writes it back as " + std::to_string(to_int(*id)) +
-                            " once its song_id is edited");
+        if (const auto form = song_id_form(*id)) {
+            const std::int64_t written = to_int(*id);
+            Warning w = warning(position(i) + ": song_id " + value_in_message(*id) + " " +
+                                    form->first + "; the form writes it back as " +
+                                    std::to_string(written) + " once its song_id is edited",
+                                "song_id_form");
+            w.facts.set("entry", Value(std::int64_t(i + 1)));
+            w.facts.set("song_id", *id);
+            w.facts.set("stored_as", Value(form->second));
+            w.facts.set("written", Value(written));
+            warnings.push_back(std::move(w));
+        }
     }
-    return lines;
+    return warnings;
+}
+
+// "2, 4": entries counted from 1.
+std::string entry_list(const std::vector<size_t>& positions) {
+    std::string list;
+    for (size_t k = 0; k < positions.size(); ++k) {
+        if (k) list += ", ";
+        list += std::to_string(positions[k] + 1);
+    }
+    return list;
+}
+
+// JSON has neither NaN nor Infinity: in the report such a number is null (a warning names it
+// when a save would write it otherwise).
+void null_non_finite(Value& value) {
+    if (value.is_double() && !std::isfinite(value.as_double())) {
+        value = Value();
+    } else if (value.is_array()) {
+        for (Value& element : value.as_array()) null_non_finite(element);
+    } else if (value.is_object()) {
+        for (auto& member : value.as_object()) null_non_finite(member.value());
+    }
+}
+
+// check --json: one document with what the text report says, each part by name.
+std::string json_report(const QString& path, const DocumentSession& doc, std::int64_t next_id,
+                        const std::vector<DuplicateSongId>& duplicates,
+                        const std::vector<Warning>& warnings) {
+    Object report;
+    report.set("path", Value(path.toStdString()));
+    report.set("songs", Value(std::int64_t(doc.entries().size())));
+    report.set("next_free_song_id", Value(next_id));
+    Value data_ver = doc.data_ver();
+    null_non_finite(data_ver);
+    report.set("data_ver", std::move(data_ver));
+    Array repeated;
+    for (const DuplicateSongId& d : duplicates) {
+        Array entries;
+        for (const size_t at : d.positions) entries.push_back(Value(std::int64_t(at + 1)));
+        repeated.push_back(
+            Value(Object{{"song_id", Value(d.song_id)}, {"entries", Value(entries)}}));
+    }
+    report.set("duplicate_song_ids", Value(std::move(repeated)));
+    Array listed;
+    for (const Warning& w : warnings) {
+        Object facts = w.facts;
+        facts.set("message", Value(w.line));
+        listed.push_back(Value(std::move(facts)));
+    }
+    report.set("warnings", Value(std::move(listed)));
+    return to_json_text(Value(std::move(report))) + "\n";
 }
 
 }  // namespace
 
 int cmd_check(const QStringList& args) {
     static constexpr CommandSyntax SYNTAX = {
-        u"check [--strict] FILE",
+        u"check [--strict] [--json] FILE",
         u"Tells whether the editor can open FILE and save it: prints the number of songs, the "
         u"next\n"
         u"free song_id and every song_id used by more than one entry (entries counted from 1),\n"
         u"then a warning for each thing a save would change: top-level members other than\n"
         u"data_ver and data, keys an object names twice, entries written in another key order,\n"
         u"song_ids stored as text or with a fraction, numbers a save writes otherwise (beyond\n"
-        u"the double range, or with more digits than a double keeps)."};
+        u"the double range, or with more digits than a double keeps).\n"
+        u"With --json the same is printed as one JSON document. FILE - reads the table from\n"
+        u"standard input."};
     QCommandLineParser parser;
-    const QCommandLineOption strict(QStringLiteral("strict"),
-                                    QStringLiteral("Exit with status 1 when there is a warning."));
-    parser.addOption(strict);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The song table."));
+    const QCommandLineOption strict(
+        QStringLiteral("strict"),
+        QStringLiteral("Exit with status 1 when there is a warning or a duplicate song_id."));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Print one JSON document: path, songs, next free song_id, data_ver, "
+                       "duplicate song_ids, warnings."));
+    parser.addOptions({strict, json});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The song table; - for standard input."));
     if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
     const QString path = parser.positionalArguments().front();
     return run_on_file(path, [&] {
-        std::vector<std::string> duplicate_keys;
-        std::vector<std::string> changed_numbers;
+        std::vector<Warning> duplicate_keys;
+        std::vector<Warning> changed_numbers;
         DocumentSession doc;
         open_table(
             doc, path,
             [&](const std::vector<std::string>& where, std::string_view key) {
-                duplicate_keys.push_back("warning: " + object_place(where) + " names the key " +
-                                         json_quote(cut_for_message(key)) +
-                                         " twice; the later value is kept at the first place");
+                Warning w = warning(object_place(where) + " names the key " +
+                                        json_quote(cut_for_message(key)) +
+                                        " twice; the later value is kept at the first place",
+                                    "duplicate_key");
+                add_place(w.facts, where);
+                w.facts.set("key", Value(key));
+                duplicate_keys.push_back(std::move(w));
             },
             [&](const std::vector<std::string>& where, std::string_view text, double read_as) {
-                if (const auto change = number_change(text, read_as))
-                    changed_numbers.push_back("warning: " + value_place(where) + ": the number " +
-                                              std::string(text) + " " + *change);
+                const auto change = number_change(text, read_as);
+                if (!change) return;
+                Warning w = warning(
+                    value_place(where) + ": the number " + std::string(text) + " " + *change,
+                    "number_changed");
+                add_place(w.facts, where);
+                w.facts.set("number", Value(text));
+                w.facts.set("written", Value(to_json_text(Value(read_as))));
+                changed_numbers.push_back(std::move(w));
             });
         check_serializable(doc.entries());
-        std::string report = "songs: " + std::to_string(doc.entries().size()) + "\n";
-        report += "next free song_id: " + std::to_string(suggest_next_id(doc.entries())) + "\n";
-        for (const auto& [id, where] : duplicate_ids(doc.entries())) {
-            report += "duplicate song_id: " + std::to_string(id) + " (entries ";
-            for (size_t k = 0; k < where.size(); ++k) {
-                if (k) report += ", ";
-                report += std::to_string(where[k] + 1);
-            }
-            report += ")\n";
+        const std::int64_t next_id = suggest_next_id(doc.entries());
+        const std::vector<DuplicateSongId> duplicates = duplicate_song_ids(doc.entries());
+        const std::vector<Warning> warnings =
+            save_changes(doc.dropped_members(), std::move(duplicate_keys),
+                         std::move(changed_numbers), doc.entries());
+        if (parser.isSet(json)) {
+            write_stdout_lines(json_report(path, doc, next_id, duplicates, warnings));
+        } else {
+            std::string report = "songs: " + std::to_string(doc.entries().size()) + "\n";
+            report += "next free song_id: " + std::to_string(next_id) + "\n";
+            for (const DuplicateSongId& d : duplicates)
+                report += "duplicate song_id: " + std::to_string(d.song_id) + " (entries " +
+                          entry_list(d.positions) + ")\n";
+            for (const Warning& w : warnings) report += "warning: " + w.line + "\n";
+            write_stdout_lines(report);
         }
-        const std::vector<std::string> warnings =
-            save_changes(doc.dropped_members(), duplicate_keys, changed_numbers, doc.entries());
-        for (const std::string& line : warnings) report += line + "\n";
-        write_stdout_lines(report);
-        if (warnings.empty() || !parser.isSet(strict)) return EXIT_OK;
-        return fail(path, std::to_string(warnings.size()) +
-                              (warnings.size() == 1 ? " warning" : " warnings") + " and --strict");
+        if (!parser.isSet(strict)) return EXIT_OK;
+        for (const DuplicateSongId& d : duplicates)
+            fail(path, fill_utf8(TOOL_DUPLICATE_SONG_ID, std::to_string(d.song_id),
+                                 entry_list(d.positions)));
+        if (!warnings.empty())
+            return fail(path, std::to_string(warnings.size()) +
+                                  (warnings.size() == 1 ? " warning" : " warnings") +
+                                  " and --strict");
+        return duplicates.empty() ? EXIT_OK : EXIT_FAILED;
     });
 }
 

@@ -80,6 +80,19 @@ void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
         throw ParseError(
             QString::fromUtf8(e.what()).append(TEXT_NEWEST_BACKUP.arg(backup)).toStdString());
     }
+    take(std::move(top), path, texts, stamp);
+}
+
+void DocumentSession::open_text(std::string_view text, const QString& name,
+                                const EntryRefusalTexts& texts,
+                                const DuplicateKeyHandler& on_duplicate_key,
+                                const NumberTextHandler& on_number_text) {
+    take(read_json_text(text, name.toStdString(), on_duplicate_key, on_number_text), name, texts,
+         FileStamp());
+}
+
+void DocumentSession::take(ParsedJson top, const QString& path, const EntryRefusalTexts& texts,
+                           const FileStamp& stamp) {
     std::vector<std::string> dropped;
     if (top.value.is_object())
         for (const auto& [key, value] : std::as_const(top.value).as_object())

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileio/file_error.h"
@@ -97,6 +98,11 @@ public:
     void open(const QString& path, const EntryRefusalTexts& texts,
               const DuplicateKeyHandler& on_duplicate_key = {},
               const NumberTextHandler& on_number_text = {}, bool stamped = true);
+    // Opens a table held in memory (standard input) as open reads a file, the messages naming
+    // it as name, which becomes path(). Nothing is stamped: such a table is only read.
+    void open_text(std::string_view text, const QString& name, const EntryRefusalTexts& texts,
+                   const DuplicateKeyHandler& on_duplicate_key = {},
+                   const NumberTextHandler& on_number_text = {});
     // True when the file at path() no longer holds what was read or last written (another
     // program changed, replaced or removed it); false while nothing is known.
     bool changed_on_disk() const;
@@ -142,6 +148,9 @@ public:
     void clear_modified() { modified_ = false; }
 
 private:
+    void take(ParsedJson top, const QString& path, const EntryRefusalTexts& texts,
+              const FileStamp& stamp);
+
     QString path_;
     FileStamp stamp_;
     // Declared before what may borrow from it: it outlives the data version and the entries.
