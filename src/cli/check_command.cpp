@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,11 +14,8 @@
 #include "cli/tool_support.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/key_table.h"
+#include "database/save_preview.h"
 #include "database/song_id.h"
-#include "json/json_reader.h"
-#include "json/json_value.h"
-#include "json/json_writer.h"
 #include "text/text.h"
 
 namespace mde::cli {
@@ -85,87 +80,46 @@ std::string value_place(const std::vector<std::string>& path) {
     return place;
 }
 
-// A decimal number's value as its significant digits and the decimal exponent of the first:
-// "1.50", "15e-1" and "0.0150e2" are all {"15", 0}. Zero has no digits.
-std::pair<std::string, long long> decimal_value(std::string_view text) {
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-    const size_t e = text.find_first_of("eE");
-    long long exponent = 0;
-    if (e != std::string_view::npos) {
-        std::string_view ex = text.substr(e + 1);
-        const bool negative = !ex.empty() && ex[0] == '-';
-        if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
-        constexpr long long CAP = 1LL << 40;  // far beyond any double; no overflow below
-        for (const char c : ex) exponent = std::min(exponent * 10 + (c - '0'), CAP);
-        if (negative) exponent = -exponent;
-        text = text.substr(0, e);
-    }
-    std::string digits;
-    long long point = 0;  // digits before the decimal point
-    bool before_point = true;
-    for (const char c : text) {
-        if (c == '.') {
-            before_point = false;
-            continue;
-        }
-        if (digits.empty() && c == '0') {
-            if (!before_point) --point;
-            continue;
-        }
-        digits += c;
-        if (before_point) ++point;
-    }
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    if (digits.empty()) return {"", 0};
-    return {digits, exponent + point - 1};
+// The tail of a warning about a number a save writes otherwise.
+std::string number_change(const SavePreview::RewrittenNumber& n) {
+    if (n.beyond_range) return "is beyond the double range; a save writes it as " + n.written;
+    return "has more digits than a double keeps; a save writes it rounded, as " + n.written;
 }
 
-// What a save does to a number read as a double, if it changes its value: a warning's tail.
-std::optional<std::string> number_change(std::string_view text, double read_as) {
-    if (std::isinf(read_as))
-        return "is beyond the double range; a save writes it as " +
-               std::string(read_as < 0 ? "-Infinity" : "Infinity");
-    const std::string written = to_json_text(Value(read_as));
-    if (decimal_value(text) == decimal_value(written)) return std::nullopt;
-    return "has more digits than a double keeps; a save writes it rounded, as " + written;
-}
-
-// A song_id the editor reads by the integer rule but its form writes back as a plain integer.
-std::optional<std::string> song_id_form(const Value& id) {
-    if (id.is_string()) return "is stored as text";
-    if (id.is_double()) return "is stored as a number with a fraction";
-    if (id.is_bool()) return "is stored as true or false";
-    return std::nullopt;
+const char* stored_as_text(SavePreview::StoredAs stored_as) {
+    switch (stored_as) {
+        case SavePreview::StoredAs::Text:
+            return "is stored as text";
+        case SavePreview::StoredAs::Fraction:
+            return "is stored as a number with a fraction";
+        case SavePreview::StoredAs::TrueOrFalse:
+            return "is stored as true or false";
+    }
+    return "";
 }
 
 // Everything a save would change in the document, one line each.
-std::vector<std::string> save_changes(const std::vector<std::string>& top_level_extras,
-                                      const std::vector<std::string>& duplicate_keys,
-                                      const std::vector<std::string>& changed_numbers,
-                                      const std::vector<Value>& entries) {
+std::vector<std::string> save_changes(const SavePreview& preview) {
     std::vector<std::string> lines;
-    for (const std::string& key : top_level_extras)
+    for (const std::string& key : preview.dropped_members)
         lines.push_back("warning: the top-level member " + json_quote(cut_for_message(key)) +
                         " is not written by a save");
-    lines.insert(lines.end(), duplicate_keys.begin(), duplicate_keys.end());
-    lines.insert(lines.end(), changed_numbers.begin(), changed_numbers.end());
-    size_t reordered = 0, first_reordered = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (in_canonical_order(entries[i].as_object())) continue;
-        if (reordered++ == 0) first_reordered = i;
-    }
-    if (reordered)
+    for (const SavePreview::RepeatedKey& r : preview.repeated_keys)
+        lines.push_back("warning: " + object_place(r.where) + " names the key " +
+                        json_quote(cut_for_message(r.key)) +
+                        " twice; the later value is kept at the first place");
+    for (const SavePreview::RewrittenNumber& n : preview.rewritten_numbers)
+        lines.push_back("warning: " + value_place(n.where) + ": the number " + n.text + " " +
+                        number_change(n));
+    if (const size_t reordered = preview.reordered_entries)
         lines.push_back("warning: a save writes " + std::to_string(reordered) +
                         (reordered == 1 ? " entry" : " entries") +
-                        " in another key order (the first is " + position(first_reordered) + ")");
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Value* id = entries[i].as_object().find("song_id");
-        if (!id) continue;
-        if (const auto form = song_id_form(*id))
-            lines.push_back("warning: " + position(i) + ": song_id " + value_in_message(*id) + " " +
-                            *form + "; the form writes it back as " + std::to_string(to_int(*id)) +
-                            " once its song_id is edited");
-    }
+                        " in another key order (the first is " + position(preview.first_reordered) +
+                        ")");
+    for (const SavePreview::SongIdForm& f : preview.song_id_forms)
+        lines.push_back("warning: " + position(f.entry) + ": song_id " + f.quoted + " " +
+                        stored_as_text(f.stored_as) + "; the form writes it back as " +
+                        std::to_string(f.written) + " once its song_id is edited");
     return lines;
 }
 
@@ -189,21 +143,8 @@ int cmd_check(const QStringList& args) {
     if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
     const QString path = parser.positionalArguments().front();
     return run_on_file(path, [&] {
-        std::vector<std::string> duplicate_keys;
-        std::vector<std::string> changed_numbers;
         DocumentSession doc;
-        open_table(
-            doc, path,
-            [&](const std::vector<std::string>& where, std::string_view key) {
-                duplicate_keys.push_back("warning: " + object_place(where) + " names the key " +
-                                         json_quote(cut_for_message(key)) +
-                                         " twice; the later value is kept at the first place");
-            },
-            [&](const std::vector<std::string>& where, std::string_view text, double read_as) {
-                if (const auto change = number_change(text, read_as))
-                    changed_numbers.push_back("warning: " + value_place(where) + ": the number " +
-                                              std::string(text) + " " + *change);
-            });
+        open_table(doc, path);
         check_serializable(doc.entries());
         std::string report = "songs: " + std::to_string(doc.entries().size()) + "\n";
         report += "next free song_id: " + std::to_string(suggest_next_id(doc.entries())) + "\n";
@@ -215,8 +156,7 @@ int cmd_check(const QStringList& args) {
             }
             report += ")\n";
         }
-        const std::vector<std::string> warnings =
-            save_changes(doc.dropped_members(), duplicate_keys, changed_numbers, doc.entries());
+        const std::vector<std::string> warnings = save_changes(doc.save_preview());
         for (const std::string& line : warnings) report += line + "\n";
         write_stdout_lines(report);
         if (warnings.empty() || !parser.isSet(strict)) return EXIT_OK;

@@ -61,13 +61,13 @@ std::string position(size_t index) { return entry_wording(TOOL_ENTRY, index).toS
 void open_table(DocumentSession& session, const QString& path,
                 const DuplicateKeyHandler& on_duplicate_key,
                 const NumberTextHandler& on_number_text) {
-    session.open(path, TOOL_REFUSAL_TEXTS, on_duplicate_key, on_number_text, false);
+    session.open(path, on_duplicate_key, on_number_text, false);
 }
 
 void open_table_to_write(DocumentSession& session, const QString& path) {
     session.hold_lock(path);
     // Stamped: the save refuses a file another program changed since this read.
-    session.open(path, TOOL_REFUSAL_TEXTS);
+    session.open(path);
 }
 
 void check_serializable(const std::vector<Value>& entries) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "database/backup.h"
@@ -17,42 +18,48 @@
 
 namespace mde {
 
-const EntryRefusalTexts TOOL_REFUSAL_TEXTS = {
-    TEXT_ENTRY_NOT_OBJECT.toString(),
-    TEXT_ENTRY_BAD_SONG_ID.toString(),
-    TEXT_ENTRY_BAD_SONG_ID.toString(),
-};
-
 namespace {
 
 // A refusal naming the file.
 QString in_file(const QString& path, const QString& text) { return TEXT_IN_FILE.arg(path, text); }
 
-[[noreturn]] void refuse(const QString& path, const QString& text) {
-    throw FormatError(in_file(path, text).toStdString());
+ErrorFacts facts_about(const QString& path, ErrorKind kind) {
+    ErrorFacts facts;
+    facts.kind = kind;
+    facts.path = path;
+    return facts;
 }
 
 // The whole document is checked before it replaces the open one: every later use expects
 // objects with a convertible song number, and a half-replaced document cannot be recovered.
-void refuse_unusable_entries(const QString& path, const std::vector<Value>& entries,
-                             const EntryRefusalTexts& texts) {
+void refuse_unusable_entries(const QString& path, const std::vector<Value>& entries) {
     const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
     if (!bad) return;
-    if (bad->not_object) refuse(path, entry_wording(texts.not_object, bad->position));
-    const QString& what = bad->out_of_range ? texts.song_id_out_of_range : texts.bad_song_id;
-    refuse(path, entry_wording(what, bad->position, text_from_utf8(bad->reason)));
+    ErrorFacts facts = facts_about(path, bad->not_object     ? ErrorKind::EntryNotObject
+                                         : bad->out_of_range ? ErrorKind::SongIdOutOfRange
+                                                             : ErrorKind::SongIdNotInteger);
+    facts.entry = bad->position;
+    facts.value = bad->value;
+    const QString text = bad->not_object ? entry_wording(TEXT_ENTRY_NOT_OBJECT, bad->position)
+                                         : entry_wording(TEXT_ENTRY_BAD_SONG_ID, bad->position,
+                                                         text_from_utf8(bad->reason));
+    throw FormatError(std::move(facts), in_file(path, text).toStdString());
+}
+
+LockHolder holder_of(QLockFile& lock) {
+    LockHolder holder;
+    holder.known = lock.getLockInfo(&holder.process, &holder.host, &holder.program);
+    return holder;
 }
 
 // "PROGRAM (process PID on HOST)", or what is known of the holder. Filled in at once: a
 // program or host name holding %2 stays as it is.
-QString holder_of(QLockFile& lock, const QString& path) {
-    qint64 pid = 0;
-    QString host, program;
-    if (!lock.getLockInfo(&pid, &host, &program))
-        return TEXT_HOLDER_UNKNOWN.arg(lock_path_for(path));
-    return TEXT_HOLDER.arg(program.isEmpty() ? TEXT_HOLDER_PROGRAM_UNKNOWN.toString() : program,
-                           QString::number(pid),
-                           host.isEmpty() ? TEXT_HOLDER_HOST_UNKNOWN.toString() : host);
+QString holder_text(const LockHolder& holder, const QString& path) {
+    if (!holder.known) return TEXT_HOLDER_UNKNOWN.arg(lock_path_for(path));
+    return TEXT_HOLDER.arg(
+        holder.program.isEmpty() ? TEXT_HOLDER_PROGRAM_UNKNOWN.toString() : holder.program,
+        QString::number(holder.process),
+        holder.host.isEmpty() ? TEXT_HOLDER_HOST_UNKNOWN.toString() : holder.host);
 }
 
 }  // namespace
@@ -68,25 +75,38 @@ void DocumentSession::set_path(const QString& path) {
     stamp_ = {};
 }
 
-void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
-                           const DuplicateKeyHandler& on_duplicate_key,
+void DocumentSession::open(const QString& path, const DuplicateKeyHandler& on_duplicate_key,
                            const NumberTextHandler& on_number_text, bool stamped) {
     FileStamp stamp;
-    ParsedJson top =
-        read_json_value(path, on_duplicate_key, stamped ? &stamp : nullptr, on_number_text);
-    std::vector<std::string> dropped;
+    SavePreview preview;
+    const DuplicateKeyHandler repeated = [&](const std::vector<std::string>& where,
+                                             std::string_view key) {
+        preview.repeated_keys.push_back({where, std::string(key)});
+        if (on_duplicate_key) on_duplicate_key(where, key);
+    };
+    const NumberTextHandler numbers = [&](const std::vector<std::string>& where,
+                                          std::string_view text, double read_as) {
+        if (std::optional<SavePreview::RewrittenNumber> n = rewritten_number(text, read_as)) {
+            n->where = where;
+            preview.rewritten_numbers.push_back(std::move(*n));
+        }
+        if (on_number_text) on_number_text(where, text, read_as);
+    };
+    ParsedJson top = read_json_value(path, repeated, stamped ? &stamp : nullptr, numbers);
     if (top.value.is_object())
         for (const auto& [key, value] : std::as_const(top.value).as_object())
-            if (key.view() != "data_ver" && key.view() != "data") dropped.push_back(key.str());
+            if (key.view() != "data_ver" && key.view() != "data")
+                preview.dropped_members.push_back(key.str());
     Document doc = document_from_value(std::move(top.value), std::move(top.arena));
-    refuse_unusable_entries(path, doc.entries, texts);
+    refuse_unusable_entries(path, doc.entries);
+    preview_entries(doc.entries, preview);
     // The old data version and entries go before the old arena they may borrow from.
     data_ver_ = std::move(doc.data_ver);
     entries_ = std::move(doc.entries);
     arena_ = std::move(doc.arena);
     path_ = path;
     stamp_ = stamp;
-    dropped_members_ = std::move(dropped);
+    save_preview_ = std::move(preview);
     modified_ = false;
 }
 
@@ -105,15 +125,23 @@ void DocumentSession::hold_lock(const QString& path, int wait_ms) {
         // A lock file that cannot be made mostly means a folder that takes no new file: that
         // check names the folder and the system's reason, which QLockFile does not give.
         if (lock->error() != QLockFile::LockFailedError) check_replaceable(path);
+        ErrorFacts facts = facts_about(path, ErrorKind::LockNotMade);
+        facts.lock_path = lock_path_for(path);
         switch (lock->error()) {
-            case QLockFile::LockFailedError:
-                throw LockError(
-                    in_file(path, TEXT_LOCKED_BY.arg(holder_of(*lock, path))).toStdString());
+            case QLockFile::LockFailedError: {
+                facts.kind = ErrorKind::Locked;
+                facts.holder = holder_of(*lock);
+                const QString text = TEXT_LOCKED_BY.arg(holder_text(facts.holder, path));
+                throw LockError(std::move(facts), in_file(path, text).toStdString());
+            }
             case QLockFile::PermissionError:
+                facts.os_error = EACCES;
                 throw LockError(
+                    std::move(facts),
                     in_file(path, TEXT_LOCK_NOT_PERMITTED.arg(lock_path_for(path))).toStdString());
             default:
                 throw LockError(
+                    std::move(facts),
                     in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path_for(path))).toStdString());
         }
     }
@@ -127,7 +155,8 @@ void DocumentSession::release_lock() {
 }
 
 void DocumentSession::save(const SaveOptions& options) {
-    if (path_.isEmpty()) throw IoError(TEXT_NO_FILE.toString().toStdString());
+    if (path_.isEmpty())
+        throw IoError(facts_about(path_, ErrorKind::NoFile), TEXT_NO_FILE.toString().toStdString());
     const bool locked_here = !lock_ || locked_path_ != path_;
     if (locked_here) hold_lock(path_, options.lock_wait_ms);
     struct Unlock {
@@ -139,22 +168,26 @@ void DocumentSession::save(const SaveOptions& options) {
     } unlock{*this, locked_here};
 
     if (options.refuse_if_changed && changed_on_disk())
-        throw ChangedOnDiskError(in_file(path_, TEXT_CHANGED_ON_DISK.toString()).toStdString());
+        throw ChangedOnDiskError(facts_about(path_, ErrorKind::ChangedOnDisk),
+                                 in_file(path_, TEXT_CHANGED_ON_DISK.toString()).toStdString());
     // Refused here, before its backup: a save sure to fail would leave one more copy each try,
     // and a FIFO or a device would hold the backup's read without end.
     const QFileInfo target(path_);
     if (target.exists() && !target.isDir() && !target.isFile())
-        throw IoError(in_file(path_, NOT_A_REGULAR_FILE).toStdString());
+        throw IoError(facts_about(path_, ErrorKind::NotRegularFile),
+                      in_file(path_, NOT_A_REGULAR_FILE).toStdString());
     check_replaceable(path_);
     throw_if_unsaveable(entries_);
     bool backed_up = false;
     if (!options.no_backup && QFileInfo::exists(path_)) {
         backed_up = !backup_json(path_).isEmpty();
         if (!backed_up && options.backup_required)
-            throw BackupFailedError(in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
+            throw BackupFailedError(facts_about(path_, ErrorKind::BackupFailed),
+                                    in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
     }
     write_json(path_, data_ver_, entries_, backed_up);
     stamp_ = verify_json_file(path_);
+    save_preview_ = {};
 }
 
 void DocumentSession::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {

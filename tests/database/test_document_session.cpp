@@ -70,14 +70,14 @@ TEST(DocumentSession, OpenRemembersWhatItRead) {
     const QString path = write_table(3);
     write_bytes(u"extra.json"_s, R"({"data_ver": "v", "note": 1, "data": [], "more": 2})");
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     EXPECT_EQ(s.path(), path);
     EXPECT_EQ(s.entries().size(), 3u);
     EXPECT_EQ(s.stamp().size, QFileInfo(path).size());
     EXPECT_EQ(s.stamp().hash, stamp_of_file(path).hash);
     EXPECT_EQ(s.stamp().modified, QFileInfo(path).lastModified());
     EXPECT_FALSE(s.changed_on_disk());
-    s.open(u"extra.json"_s, TOOL_REFUSAL_TEXTS);
+    s.open(u"extra.json"_s);
     EXPECT_EQ(s.data_ver(), Value("v"));
     EXPECT_EQ(s.dropped_members(), (std::vector<std::string>{"note", "more"}));
 }
@@ -99,14 +99,14 @@ TEST(DocumentSession, RefusedOpenKeepsTheSession) {
          "bad.json: entry 1: song_id \"%2 %1\" is not an integer"},
     };
     DocumentSession s;
-    s.open(good, TOOL_REFUSAL_TEXTS);
+    s.open(good);
     s.mark_dirty(7);
     const FileStamp before = s.stamp();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         write_bytes(u"bad.json"_s, c.text);
         try {
-            s.open(u"bad.json"_s, TOOL_REFUSAL_TEXTS);
+            s.open(u"bad.json"_s);
             ADD_FAILURE() << "opened";
         } catch (const FormatError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -122,7 +122,7 @@ TEST(DocumentSession, TellsWhetherTheFileChangedSince) {
     const QString path = write_table(3);
     age(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     EXPECT_FALSE(s.stamp().racy());
     EXPECT_FALSE(s.changed_on_disk());
     const std::string bytes = read_bytes(path);
@@ -142,13 +142,13 @@ TEST(DocumentSession, TellsWhetherTheFileChangedSince) {
 
     // Read right after it was written: a change in the same clock tick is still seen.
     write_bytes(path, bytes);
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     EXPECT_TRUE(s.stamp().racy());
     write_bytes(path, same_size);
     EXPECT_TRUE(s.changed_on_disk());
 
     // A save remembers what it wrote.
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(2000, "new"));
     s.save();
     EXPECT_FALSE(s.changed_on_disk());
@@ -159,7 +159,7 @@ TEST(DocumentSession, TellsWhetherTheFileChangedSince) {
 TEST(DocumentSession, SaveRefusesAFileChangedSinceItWasRead) {
     const QString path = write_table(3);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(2000, "mine"));
     write_table(5, path);  // another program's version
     const std::string theirs = read_bytes(path);
@@ -182,7 +182,7 @@ TEST(DocumentSession, AnUnsaveableDocumentIsRefusedBeforeItsBackup) {
     const QString path = write_table(2);
     const std::string before = read_bytes(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     Object incomplete = song(2000, "new").as_object();
     incomplete.erase("artist");
     s.append(Value(std::move(incomplete)));
@@ -205,7 +205,7 @@ TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
     const QString path = write_table(2);
     const std::string before = read_bytes(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     QLockFile held(lock_path_for(path));
     ASSERT_TRUE(held.tryLock(0));
     qint64 pid = 0;
@@ -236,7 +236,7 @@ TEST(DocumentSession, RequiredBackupThatFailsWritesNothing) {
     const QString path = write_table(30);
     const std::string before = read_bytes(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(3000, "new"));
     SaveOptions tool;
     tool.backup_required = true;
