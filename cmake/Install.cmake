@@ -68,3 +68,8 @@ foreach(size ${MDE_ICON_SIZES})
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/packaging/music-data.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/music-data-editor)
+# The tool's shell completions, where bash-completion and zsh look for packaged ones.
+install(FILES ${MDE_PACKAGING}/completions/music-data.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME music-data)
+install(FILES ${MDE_PACKAGING}/completions/_music-data
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)

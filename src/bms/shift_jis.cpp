@@ -1,9 +1,11 @@
-// Shift_JIS decoding: ASCII, half-width katakana and the generated JIS X 0208 pair table.
+// Shift_JIS decoding: ASCII, half-width katakana, the JIS X 0208 pairs and code page 932's vendor
+// rows.
 #include "bms/shift_jis.h"
 
 #include <cstdint>
 #include <cstring>
 
+#include "bms/cp932_vendor_table.h"
 #include "bms/jisx0208_table.h"
 
 namespace mde {
@@ -11,10 +13,20 @@ namespace {
 
 constexpr char16_t HALF_WIDTH_KATAKANA_FIRST = 0xFF61;  // the character of byte 0xA1
 
-// The character of a pair, 0 when the trail byte does not complete one.
-inline char16_t pair_char(int lead_row, unsigned char trail) {
+bool is_lead(unsigned char b) {
+    return jisx0208::lead_index(b) >= 0 || cp932_vendor::lead_index(b) >= 0;
+}
+
+// The character of a pair, 0 when the trail byte does not complete one. The standard table
+// comes first, so a code both tables have keeps its standard character.
+inline char16_t pair_char(unsigned char lead, unsigned char trail) {
     if (trail < jisx0208::TRAIL_FIRST || trail > jisx0208::TRAIL_LAST) return 0;
-    return jisx0208::TABLE[lead_row][trail - jisx0208::TRAIL_FIRST];
+    const int column = trail - jisx0208::TRAIL_FIRST;
+    if (const int row = jisx0208::lead_index(lead); row >= 0)
+        if (const char16_t c = jisx0208::TABLE[row][column]) return c;
+    if (const int row = cp932_vendor::lead_index(lead); row >= 0)
+        return cp932_vendor::TABLE[row][column];
+    return 0;
 }
 
 }  // namespace
@@ -31,7 +43,7 @@ void ShiftJisDecoder::decode(std::string_view chunk, QString& out) {
 
     size_t i = 0;
     if (pending_lead_ >= 0 && n > 0) {
-        if (const char16_t c = pair_char(pending_lead_, p[0])) {
+        if (const char16_t c = pair_char(static_cast<unsigned char>(pending_lead_), p[0])) {
             *w++ = c;
             i = 1;
         }
@@ -56,11 +68,11 @@ void ShiftJisDecoder::decode(std::string_view chunk, QString& out) {
         } else if (b >= 0xA1 && b <= 0xDF) {
             *w++ = char16_t(HALF_WIDTH_KATAKANA_FIRST + (b - 0xA1));
             ++i;
-        } else if (const int row = jisx0208::lead_index(b); row >= 0) {
+        } else if (is_lead(b)) {
             if (i + 1 == n) {
-                pending_lead_ = row;
+                pending_lead_ = b;
                 ++i;
-            } else if (const char16_t c = pair_char(row, p[i + 1])) {
+            } else if (const char16_t c = pair_char(b, p[i + 1])) {
                 *w++ = c;
                 i += 2;
             } else {

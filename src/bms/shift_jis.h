@@ -1,4 +1,5 @@
-// Shift_JIS decoding with the standard JIS X 0208 table (not code page 932's extensions).
+// Shift_JIS decoding as Windows writes charts: the standard JIS X 0208 table and code page 932's
+// vendor rows (NEC's special characters, the NEC-selected IBM and the IBM extensions).
 #pragma once
 
 #include <QString>
@@ -18,7 +19,7 @@ public:
     bool has_pending_lead() const { return pending_lead_ >= 0; }
 
 private:
-    int pending_lead_ = -1;  // row of the waiting lead byte in the table
+    int pending_lead_ = -1;  // the waiting lead byte
 };
 
 // The whole of bytes at once; a lead byte at the end is dropped.

@@ -38,6 +38,8 @@ int cmd_format(const QStringList& args) {
     const QString path = parser.positionalArguments().front();
     if (parser.isSet(no_backup) && !parser.isSet(in_place))
         return usage_error(TOOL_NO_BACKUP_ALONE.toString(), SYNTAX);
+    if (parser.isSet(in_place) && is_stdin(path))
+        return usage_error(TOOL_IN_PLACE_STDIN.toString(), SYNTAX);
     return run_on_file(path, [&] {
         DocumentSession doc;
         if (parser.isSet(in_place)) {

@@ -32,6 +32,7 @@ constexpr const char* USAGE =
     "                          number of songs, the next free song_id, every song_id used\n"
     "                          by more than one entry (entries counted from 1) and a warning\n"
     "                          for each thing a save would change (--strict: status 1 then)\n"
+    "                          --json: the same as one JSON document\n"
     "  next-id FILE            print the next free song_id (one more than the largest)\n"
     "  bms FILE...             print one JSON line per chart (BMS or bmson; a folder stands\n"
     "                          for the charts below it) with the title, genre and artist of\n"
@@ -45,6 +46,8 @@ constexpr const char* USAGE =
     "A command that rewrites a table locks it (FILE.lock) from its read to its save; it fails\n"
     "naming the holder when another writer keeps the lock, and replaces nothing when the file\n"
     "changed since it was read or its backup failed.\n"
+    "\n"
+    "FILE - reads the table from standard input (check, format, next-id).\n"
     "\n"
     "exit status: 0 success, 1 failure (the reason on standard error), 2 wrong usage.\n"
     "Messages that would go to app.log go to standard error; the tool writes no log file.\n";

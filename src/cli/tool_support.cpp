@@ -23,9 +23,10 @@
 namespace mde::cli {
 void prepare_console() {
 #ifdef _WIN32
-    // Binary streams: every line ending the tool prints is written out by with_line_endings, so
-    // the C runtime must not add a CR of its own. The console shows UTF-8 (the tool's only
-    // encoding) rather than the ANSI code page.
+    // Binary streams: a table read from standard input arrives byte for byte, and every line ending
+    // the tool prints is written out by with_line_endings, so the C runtime must not add a CR of
+    // its own. The console shows UTF-8 (the tool's only encoding) rather than the ANSI code page.
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
@@ -58,9 +59,29 @@ int fail(const QString& path, std::string_view reason) {
 
 std::string position(size_t index) { return entry_wording(TOOL_ENTRY, index).toStdString(); }
 
+namespace {
+
+std::string read_stdin() {
+    std::string bytes;
+    char block[1 << 16];
+    errno = 0;
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.append(block, got);
+    if (std::ferror(stdin))
+        throw Refusal(std::string("cannot read standard input: ") +
+                      (errno ? std::strerror(errno) : "read failed"));
+    return bytes;
+}
+
+}  // namespace
+
 void open_table(DocumentSession& session, const QString& path,
                 const DuplicateKeyHandler& on_duplicate_key,
                 const NumberTextHandler& on_number_text) {
+    if (is_stdin(path)) {
+        session.open_text(read_stdin(), path, on_duplicate_key, on_number_text);
+        return;
+    }
     session.open(path, on_duplicate_key, on_number_text, false);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QString>
+#include <QStringView>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -42,8 +43,13 @@ int fail(const QString& path, std::string_view reason);
 // "entry N", counted from 1.
 std::string position(size_t index);
 
+// FILE as "-": the table is read from standard input.
+inline constexpr QStringView STDIN_PATH = u"-";
+inline bool is_stdin(const QString& path) { return path == STDIN_PATH; }
+
 // Opens the table into the session as the editor's Load accepts it (every entry an object whose
-// song_id converts), the refusal in the tool's words; for reading only (no stamp is kept).
+// song_id converts), the refusal in the tool's words; for reading only (no stamp is kept). A
+// path of "-" reads the table from standard input, to its end.
 void open_table(DocumentSession& session, const QString& path,
                 const DuplicateKeyHandler& on_duplicate_key = {},
                 const NumberTextHandler& on_number_text = {});

@@ -24,5 +24,11 @@ inline constexpr QStringView TOOL_NOTHING_ADDED_MANY =
 inline constexpr QStringView TOOL_UNKNOWN_OPTION = u"unknown option '%1'";
 inline constexpr QStringView TOOL_UNKNOWN_ENCODING = u"unknown encoding '%1'";
 inline constexpr QStringView TOOL_NO_BACKUP_ALONE = u"--no-backup goes with --in-place";
+inline constexpr QStringView TOOL_IN_PLACE_STDIN =
+    u"--in-place needs a file: standard input (-) cannot be rewritten";
+
+// check --strict on a song number more than one entry uses: %1 the number, %2 the entries.
+inline constexpr QStringView TOOL_DUPLICATE_SONG_ID =
+    u"song_id %1 is used by more than one entry (entries %2)";
 
 }  // namespace mde::cli

@@ -75,24 +75,55 @@ void DocumentSession::set_path(const QString& path) {
     stamp_ = {};
 }
 
+namespace {
+
+// The reader's reports a save preview is made of, passed on to the caller's own handlers.
+class PreviewHandlers {
+public:
+    PreviewHandlers(const DuplicateKeyHandler& on_duplicate_key,
+                    const NumberTextHandler& on_number_text)
+        : repeated([this, on_duplicate_key](const std::vector<std::string>& where,
+                                            std::string_view key) {
+              preview.repeated_keys.push_back({where, std::string(key)});
+              if (on_duplicate_key) on_duplicate_key(where, key);
+          }),
+          numbers([this, on_number_text](const std::vector<std::string>& where,
+                                         std::string_view text, double read_as) {
+              if (std::optional<SavePreview::RewrittenNumber> n = rewritten_number(text, read_as)) {
+                  n->where = where;
+                  preview.rewritten_numbers.push_back(std::move(*n));
+              }
+              if (on_number_text) on_number_text(where, text, read_as);
+          }) {}
+    PreviewHandlers(const PreviewHandlers&) = delete;
+    PreviewHandlers& operator=(const PreviewHandlers&) = delete;
+
+    SavePreview preview;
+    const DuplicateKeyHandler repeated;
+    const NumberTextHandler numbers;
+};
+
+}  // namespace
+
 void DocumentSession::open(const QString& path, const DuplicateKeyHandler& on_duplicate_key,
                            const NumberTextHandler& on_number_text, bool stamped) {
     FileStamp stamp;
-    SavePreview preview;
-    const DuplicateKeyHandler repeated = [&](const std::vector<std::string>& where,
-                                             std::string_view key) {
-        preview.repeated_keys.push_back({where, std::string(key)});
-        if (on_duplicate_key) on_duplicate_key(where, key);
-    };
-    const NumberTextHandler numbers = [&](const std::vector<std::string>& where,
-                                          std::string_view text, double read_as) {
-        if (std::optional<SavePreview::RewrittenNumber> n = rewritten_number(text, read_as)) {
-            n->where = where;
-            preview.rewritten_numbers.push_back(std::move(*n));
-        }
-        if (on_number_text) on_number_text(where, text, read_as);
-    };
-    ParsedJson top = read_json_value(path, repeated, stamped ? &stamp : nullptr, numbers);
+    PreviewHandlers reports(on_duplicate_key, on_number_text);
+    ParsedJson top =
+        read_json_value(path, reports.repeated, stamped ? &stamp : nullptr, reports.numbers);
+    take(std::move(top), path, stamp, std::move(reports.preview));
+}
+
+void DocumentSession::open_text(std::string_view text, const QString& name,
+                                const DuplicateKeyHandler& on_duplicate_key,
+                                const NumberTextHandler& on_number_text) {
+    PreviewHandlers reports(on_duplicate_key, on_number_text);
+    ParsedJson top = read_json_text(text, name.toStdString(), reports.repeated, reports.numbers);
+    take(std::move(top), name, FileStamp(), std::move(reports.preview));
+}
+
+void DocumentSession::take(ParsedJson top, const QString& path, const FileStamp& stamp,
+                           SavePreview preview) {
     if (top.value.is_object())
         for (const auto& [key, value] : std::as_const(top.value).as_object())
             if (key.view() != "data_ver" && key.view() != "data")

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/save_preview.h"
@@ -81,6 +82,11 @@ public:
     // saves nothing (the tool's checks) skips hashing the bytes.
     void open(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {},
               const NumberTextHandler& on_number_text = {}, bool stamped = true);
+    // Opens a table held in memory (standard input) as open reads a file, the messages naming
+    // it as name, which becomes path(). Nothing is stamped: such a table is only read.
+    void open_text(std::string_view text, const QString& name,
+                   const DuplicateKeyHandler& on_duplicate_key = {},
+                   const NumberTextHandler& on_number_text = {});
     // True when the file at path() no longer holds what was read or last written (another
     // program changed, replaced or removed it); false while nothing is known.
     bool changed_on_disk() const;
@@ -122,6 +128,8 @@ public:
     void clear_modified() { modified_ = false; }
 
 private:
+    void take(ParsedJson top, const QString& path, const FileStamp& stamp, SavePreview preview);
+
     QString path_;
     FileStamp stamp_;
     // Declared before what may borrow from it: it outlives the data version and the entries.

@@ -73,7 +73,8 @@ void preview_entries(const std::vector<Value>& entries, SavePreview& preview) {
         const Value* id = entry.find("song_id");
         if (!id) continue;
         if (const auto form = stored_as(*id))
-            preview.song_id_forms.push_back({i, value_in_message(*id), *form, to_int(*id)});
+            preview.song_id_forms.push_back(
+                {i, value_in_message(*id), Value(*id), *form, to_int(*id)});
     }
 }
 

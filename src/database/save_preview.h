@@ -31,6 +31,7 @@ struct SavePreview {
     struct SongIdForm {
         size_t entry;        // counted from 0
         std::string quoted;  // as a message quotes it
+        Value stored;        // as the file holds it
         StoredAs stored_as;
         std::int64_t written;
     };

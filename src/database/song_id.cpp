@@ -2,8 +2,10 @@
 #include "database/song_id.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "database/song_texts.h"
 #include "json/errors.h"
@@ -172,6 +174,25 @@ std::vector<size_t> find_song_id(const std::vector<Value>& entries, std::int64_t
     std::vector<size_t> found;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entry_song_id(entries[i], -1) == song_id) found.push_back(i);
+    return found;
+}
+
+std::vector<DuplicateSongId> duplicate_song_ids(const std::vector<Value>& entries) {
+    std::vector<std::pair<std::int64_t, size_t>> ids;
+    ids.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) ids.emplace_back(entry_song_id(entries[i]), i);
+    std::sort(ids.begin(), ids.end());
+    std::vector<DuplicateSongId> found;
+    for (size_t i = 0; i < ids.size();) {
+        size_t j = i + 1;
+        while (j < ids.size() && ids[j].first == ids[i].first) ++j;
+        if (j - i > 1) {
+            DuplicateSongId dup{ids[i].first, {}};
+            for (size_t k = i; k < j; ++k) dup.positions.push_back(ids[k].second);
+            found.push_back(std::move(dup));
+        }
+        i = j;
+    }
     return found;
 }
 

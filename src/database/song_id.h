@@ -53,4 +53,14 @@ std::int64_t suggest_next_id(const std::vector<Value>& entries);
 // throws ConversionError.
 std::vector<size_t> find_song_id(const std::vector<Value>& entries, std::int64_t song_id);
 
+// A song number that more than one entry holds, with their positions (counted from 0, in
+// stored order).
+struct DuplicateSongId {
+    std::int64_t song_id = 0;
+    std::vector<size_t> positions;
+    friend bool operator==(const DuplicateSongId&, const DuplicateSongId&) = default;
+};
+// Every repeated song number (missing = 0), in ascending order; throws ConversionError.
+std::vector<DuplicateSongId> duplicate_song_ids(const std::vector<Value>& entries);
+
 }  // namespace mde

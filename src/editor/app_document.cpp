@@ -1,6 +1,7 @@
 // The document commands: Open, Load and Save, with the settings file that remembers the path.
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QStringList>
 #include <utility>
 
 #include "database/document.h"
@@ -51,6 +52,14 @@ void App::load_json(const QString& path) {
         form_.clear();
     }
     status(STATUS_LOADED);
+    if (const auto& repeated = song_table_.repeated_numbers(); !repeated.empty()) {
+        QStringList named;
+        for (const std::int64_t n : repeated) {
+            if (named.size() == STATUS_REPEATED_NAMED) break;
+            named.append(QString::number(n));
+        }
+        status(STATUS_REPEATED_SONG_IDS.arg(named.join(QStringLiteral(", "))));
+    }
     // Until the first Save the status line names what it will change of the file's data.
     if (const QString changes = save_preview_text(song_table_.session().save_preview());
         !changes.isEmpty())

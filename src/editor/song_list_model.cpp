@@ -10,6 +10,7 @@ SongListModel::SongListModel(SongTable& table, QObject* parent)
     connect(&table_, &SongTable::entry_replaced, this, &SongListModel::entry_replaced);
     connect(&table_, &SongTable::dirty_mark_added, this, &SongListModel::dirty_mark_added);
     connect(&table_, &SongTable::dirty_marks_cleared, this, &SongListModel::all_rows_changed);
+    connect(&table_, &SongTable::repeated_numbers_changed, this, &SongListModel::all_rows_changed);
 }
 
 int SongListModel::rowCount(const QModelIndex& parent) const {
@@ -21,6 +22,7 @@ QString SongListModel::row_text(int row) const {
     const std::int64_t number = table_.song_number(pos);
     QString text = QString::number(number) + QStringLiteral("  ") + table_.title(pos);
     if (table_.is_dirty(number)) text += DIRTY_MARK;
+    if (table_.is_repeated(number)) text += REPEATED_MARK;
     return text;
 }
 

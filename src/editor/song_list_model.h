@@ -11,6 +11,8 @@ namespace mde {
 class SongTable;
 
 inline const QString DIRTY_MARK = QStringLiteral(" ●");
+// Beside the dirty mark, on the rows of a song number that another entry holds too.
+inline const QString REPEATED_MARK = QStringLiteral(" ⚠");
 
 // Owns the row positions; reads the texts at paint time, so a reset costs nothing at any
 // number of rows. Listens to the table's dirty marks and repaints only the rows they concern.
@@ -23,7 +25,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // The row text: number, two spaces, title, and the dirty mark.
+    // The row text: number, two spaces, title, the dirty mark and the repeated-number mark.
     QString row_text(int row) const;
 
     const std::vector<size_t>& rows() const { return rows_; }

@@ -13,17 +13,20 @@ SongTable::SongTable(QObject* parent) : QObject(parent), filter_(session_.entrie
 void SongTable::open(const QString& path) {
     session_.open(path);
     filter_.reset();
+    recount_repeated();
 }
 
 void SongTable::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {
     session_.replace_all(std::move(entries), std::move(arena));
     filter_.reset();
+    recount_repeated();
 }
 
 void SongTable::replace(size_t pos, Value entry) {
     session_.replace(pos, std::move(entry));
     filter_.entry_changed(pos);
     Q_EMIT entry_replaced(qsizetype(pos));
+    recount_repeated();
 }
 
 void SongTable::write_back(size_t pos, const Object& record) {
@@ -35,11 +38,13 @@ void SongTable::write_back(size_t pos, const Object& record) {
 void SongTable::append(Value entry) {
     session_.append(std::move(entry));
     filter_.entry_inserted(size() - 1);
+    recount_repeated();
 }
 
 std::optional<size_t> SongTable::erase(size_t pos, std::optional<size_t> follow) {
     session_.erase(pos);
     filter_.entry_removed(pos);
+    recount_repeated();
     if (!follow || *follow == pos) return std::nullopt;
     return *follow > pos ? *follow - 1 : *follow;
 }
@@ -64,6 +69,20 @@ SaveOneResult SongTable::save_one(std::optional<size_t> target, const Object& re
     }
     write_back(*target, record);
     return {SaveOneResult::Updated, *target};
+}
+
+void SongTable::recount_repeated() {
+    std::set<std::int64_t> repeated;
+    // Load and the form keep every number convertible; should one fail, no mark beats a
+    // failure while rows are painted.
+    try {
+        for (const DuplicateSongId& d : duplicate_song_ids(entries())) repeated.insert(d.song_id);
+    } catch (const ConversionError&) {
+        repeated.clear();
+    }
+    if (repeated == repeated_) return;
+    repeated_ = std::move(repeated);
+    Q_EMIT repeated_numbers_changed();
 }
 
 void SongTable::mark_dirty(std::int64_t song_id) {

@@ -81,6 +81,10 @@ public:
     std::int64_t song_number(size_t pos) { return filter_.song_number(pos); }
     QString title(size_t pos) const { return filter_.title(pos); }
 
+    // ---- Song numbers more than one entry holds, kept up to date by every mutator ----
+    const std::set<std::int64_t>& repeated_numbers() const { return repeated_; }
+    bool is_repeated(std::int64_t song_id) const { return repeated_.contains(song_id); }
+
     // ---- Dirty marks ----
     const std::set<std::int64_t>& dirty_flags() const { return session_.dirty_flags(); }
     bool is_dirty(std::int64_t song_id) const { return session_.is_dirty(song_id); }
@@ -97,11 +101,16 @@ Q_SIGNALS:
     // One song number gained its mark.
     void dirty_mark_added(qint64 song_id);
     void dirty_marks_cleared();
+    // The set of repeated song numbers changed (rows of other entries may gain or lose a mark).
+    void repeated_numbers_changed();
 
 private:
+    void recount_repeated();
+
     // Declared before the filter, which keeps a reference to its entries.
     DocumentSession session_;
     SongFilter filter_;
+    std::set<std::int64_t> repeated_;
 };
 
 }  // namespace mde

@@ -63,6 +63,9 @@ inline const QString ERR_LIST_ENTRY_NOT_OBJECT =
 // Status line.
 inline const QString STATUS_READY = QStringLiteral("準備完了");
 inline const QString STATUS_LOADED = QStringLiteral("読み込み完了");
+// After a Load whose song numbers repeat: %1 the first of them, ", " between.
+inline const QString STATUS_REPEATED_SONG_IDS = QStringLiteral("song_id の重複があります: %1");
+inline constexpr int STATUS_REPEATED_NAMED = 5;  // numbers the status line names at most
 inline const QString STATUS_SAVED = QStringLiteral("保存しました");
 inline const QString STATUS_SAVE_DECLINED =
     QStringLiteral("保存を中止しました（ファイルには何も書き込んでいません）");

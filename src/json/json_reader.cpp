@@ -140,10 +140,13 @@ Value parse_json(std::string_view text) {
     return Value(in_arena);  // a copy owns its storage and outlives the arena
 }
 
-ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key,
-                           FileStamp* stamp, const NumberTextHandler& on_number_text) {
-    // The repeated keys are told once the whole file has been read: a file refused further on
-    // tells none, as before.
+namespace {
+
+// One reading by read(builder) into a value of its own arena, the repeated keys and numbers
+// told once the whole input has been read: an input refused further on tells none.
+template <typename Read>
+ParsedJson read_telling_at_end(const DuplicateKeyHandler& on_duplicate_key,
+                               const NumberTextHandler& on_number_text, Read read) {
     std::vector<std::pair<std::vector<std::string>, std::string>> repeated;
     DuplicateKeyHandler collect;
     if (on_duplicate_key)
@@ -163,20 +166,38 @@ ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_du
             numbers.push_back({where, std::string(text), read_as});
         };
     auto arena = std::make_shared<Arena>();
-    Value top;
-    const FileStamp read = read_file_strictly(
-        path,
-        [&](ReadBuffer& in) {
-            Builder builder(*arena, &collect, &collect_number);
-            ParseOutcome out = run_strict(in, builder, true);
-            if (out.reason.empty()) top = builder.take_root();
-            return out;
-        },
-        stamp != nullptr);
+    Builder builder(*arena, &collect, &collect_number);
+    read(builder);
+    Value top = builder.take_root();
     for (const auto& [where, key] : repeated) on_duplicate_key(where, key);
     for (const NumberText& n : numbers) on_number_text(n.where, n.text, n.read_as);
-    if (stamp) *stamp = read;
     return ParsedJson{std::move(arena), std::move(top)};
+}
+
+}  // namespace
+
+ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_duplicate_key,
+                           FileStamp* stamp, const NumberTextHandler& on_number_text) {
+    return read_telling_at_end(on_duplicate_key, on_number_text, [&](Builder& builder) {
+        const FileStamp read = read_file_strictly(
+            path, [&](ReadBuffer& in) { return run_strict(in, builder, true); }, stamp != nullptr);
+        if (stamp) *stamp = read;
+    });
+}
+
+ParsedJson read_json_text(std::string_view text, const std::string& name,
+                          const DuplicateKeyHandler& on_duplicate_key,
+                          const NumberTextHandler& on_number_text) {
+    return read_telling_at_end(on_duplicate_key, on_number_text, [&](Builder& builder) {
+        if (text.starts_with(UTF8_BOM))
+            throw ParseError(name + ": " + bom_refusal(ReadInput::File));
+        MemorySource source(text);
+        ReadBuffer in(source);
+        const ParseOutcome out = run_strict(in, builder, true);
+        if (!out.reason.empty())
+            throw ParseError(name + ": " + out.reason + " at " +
+                             position_text(text.substr(0, out.offset)));
+    });
 }
 
 }  // namespace mde

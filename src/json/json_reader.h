@@ -56,4 +56,11 @@ ParsedJson read_json_value(const QString& path, const DuplicateKeyHandler& on_du
                            FileStamp* stamp = nullptr,
                            const NumberTextHandler& on_number_text = {});
 
+// Reads a JSON text held in memory as read_json_value reads a file (standard input, say): the
+// same refusals, worded for a file and naming it as name, and the handlers told once the whole
+// text has been read.
+ParsedJson read_json_text(std::string_view text, const std::string& name,
+                          const DuplicateKeyHandler& on_duplicate_key = {},
+                          const NumberTextHandler& on_number_text = {});
+
 }  // namespace mde

@@ -71,4 +71,30 @@ TEST(BmsCommand, NoFilesIsUsage) {
     EXPECT_NE(r.err.find("usage: music-data bms FILE..."), std::string::npos) << r.err;
 }
 
+// A chart saved on Windows in code page 932, with NEC's and IBM's characters in its title and
+// artist: the tool gives them as Windows wrote them, whichever way the encoding is chosen.
+TEST(BmsCommand, WindowsChartsGiveTheirVendorCharacters) {
+    const QString chart = mde::test::test_data(QStringLiteral("charts/windows_vendor.bms"));
+    const std::string expected =
+        platform_lines("{\"path\": \"" + chart.toStdString() +
+                       "\", \"title\": \"夏祭り〜Ⅱ①\", \"genre\": \"和風\", "
+                       "\"artist\": \"㈱髙橋\"");
+    const struct {
+        QStringList options;
+        std::string tail;
+    } cases[] = {
+        {{}, "}\n"},
+        {{QStringLiteral("--encoding"), QStringLiteral("shift_jis")}, "}\n"},
+        {{QStringLiteral("--encoding"), QStringLiteral("auto")},
+         ", \"encoding\": \"shift_jis\"}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        const ToolRun r = run_bms(QStringList{chart} + c.options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected + platform_lines(c.tail));
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 }  // namespace

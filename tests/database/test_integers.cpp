@@ -266,5 +266,22 @@ TEST(FindSongId, FailsOnAnUnconvertibleNumber) {
                  ConversionError);
 }
 
+// Repeats by the integer rule ("５" and 5.5 are 5, a missing song_id is 0), ascending by number,
+// each with its positions in stored order; numbers used once are not named.
+TEST(DuplicateSongIds, NamesEachRepeatedNumberWithItsEntries) {
+    const std::vector<Value> entries = {
+        entry_with_id(Value(5)),    entry_without_id(),        entry_with_id(Value("５")),
+        entry_with_id(Value(0)),    entry_with_id(Value(5.5)), entry_with_id(Value(-3)),
+        entry_with_id(Value(1000)), entry_with_id(Value(-3)),
+    };
+    EXPECT_EQ(duplicate_song_ids(entries),
+              (std::vector<DuplicateSongId>{{-3, {5, 7}}, {0, {1, 3}}, {5, {0, 2, 4}}}));
+    EXPECT_EQ(duplicate_song_ids({entry_with_id(Value(1)), entry_with_id(Value(2))}),
+              std::vector<DuplicateSongId>{});
+    EXPECT_EQ(duplicate_song_ids({}), std::vector<DuplicateSongId>{});
+    EXPECT_THROW(duplicate_song_ids({entry_with_id(Value(1)), entry_with_id(Value(Array{}))}),
+                 ConversionError);
+}
+
 }  // namespace
 }  // namespace mde

@@ -216,6 +216,25 @@ TEST_F(BmsImportTest, PickingAsksWithItsTitleAndFiltersAndCancelChangesNothing) 
     EXPECT_EQ(status_text(), QStringLiteral("BMS情報を読み込みました：full_header.BME"));
 }
 
+// A chart saved on Windows (code page 932, NEC's and IBM's characters in its header) fills the
+// form as Windows wrote it, picked or dropped on either target.
+TEST_F(BmsImportTest, WindowsChartsFillTheirVendorCharacters) {
+    start();
+    const QString chart = QFileInfo(test_data(u"charts/windows_vendor.bms"_s)).absoluteFilePath();
+    const FormTexts want{u"夏祭り〜Ⅱ①"_s, u"夏祭り〜Ⅱ①"_s, u"和風"_s, u"㈱髙橋"_s};
+
+    set_form(KEPT);
+    dialogs.open_answers.push_back(chart);
+    QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
+    EXPECT_EQ(form(), want);
+    for (const char* target : {"frame_bms_drop", "dnd_label"}) {
+        SCOPED_TRACE(target);
+        set_form(KEPT);
+        EXPECT_TRUE(drop_paths(child<FileDropLabel>(target), {chart}));
+        EXPECT_EQ(form(), want);
+    }
+}
+
 // The header fills the song whose row is selected: it gets the dirty mark, keeps its row, and
 // Save one then updates it. Also when the header holds the values the song already has.
 TEST_F(BmsImportTest, ImportIntoTheSelectedSongMarksItAndSaveOneUpdatesIt) {

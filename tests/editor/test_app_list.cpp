@@ -107,7 +107,7 @@ TEST_F(ListTest, RowsShowMissingTitlesAndDirtyMarks) {
     access().song_table().clear_dirty();
     access().song_table().mark_dirty(7);
     access().refresh_list();
-    EXPECT_EQ(rows(), (std::vector<QString>{u"7  x ●"_s, u"7  y ●"_s, u"8  z"_s, u"9  "_s}));
+    EXPECT_EQ(rows(), (std::vector<QString>{u"7  x ● ⚠"_s, u"7  y ● ⚠"_s, u"8  z"_s, u"9  "_s}));
 }
 
 TEST_F(ListTest, SortByIdReordersTheStoredEntries) {
