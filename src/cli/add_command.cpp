@@ -14,9 +14,9 @@
 #include "cli/commands.h"
 #include "cli/tool_support.h"
 #include "cli/tool_texts.h"
+#include "database/chart_entry.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/merges.h"
 #include "database/song_id.h"
 #include "json/json_value.h"
 #include "log/log.h"
@@ -115,10 +115,7 @@ int cmd_add(const QStringList& args) {
                               " has the same title and artist; skipped");
                 continue;
             }
-            doc.append(Value(merge_with_defaults(Object{{"song_id", Value(next_id)},
-                                                        {"title", Value(title)},
-                                                        {"genre", Value(genre)},
-                                                        {"artist", Value(artist)}})));
+            doc.append(Value(entry_from_chart(h, next_id, ChartTitle::TitleOnly)));
             lines += "{\"song_id\": " + std::to_string(next_id) +
                      ", \"path\": " + json_quote(path.toStdString()) +
                      ", \"title\": " + json_quote(title) + ", \"genre\": " + json_quote(genre) +

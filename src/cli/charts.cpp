@@ -2,18 +2,12 @@
 #include "cli/charts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <exception>
-#include <string>
 
 #include "bms/chart_names.h"
 #include "cli/tool_support.h"
 #include "cli/tool_texts.h"
-#include "json/json_reader.h"
-#include "json/json_value.h"
-#include "text/text.h"
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -22,10 +16,6 @@
 
 namespace mde::cli {
 namespace {
-
-// A bmson chart is read whole into values (about ten times its size in memory); real ones
-// stay far below this.
-constexpr qint64 BMSON_MAX_BYTES = qint64(32) << 20;
 
 bool is_chart_name(const QString& name) { return is_bms_name(name) || is_bmson_name(name); }
 
@@ -72,46 +62,7 @@ void walk(const QString& dir, QStringList& charts, QStringList& errors) {
     }
 }
 
-// A bmson member as a header value: absent, or text without surrounding white space.
-std::optional<QString> info_text(const Object& info, const char* key, const QString& path) {
-    const Value* v = info.find(key);
-    if (!v || v->is_null()) return std::nullopt;
-    if (!v->is_string())
-        throw Refusal(TOOL_BMSON_NOT_TEXT.arg(QDir::toNativeSeparators(path), QLatin1String(key))
-                          .toStdString());
-    const QString text =
-        trimmed(QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())));
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-BmsReadResult read_bmson(const QString& path) {
-    BmsReadResult result;
-    result.encoding = BmsEncoding::Utf8;
-    try {
-        if (const qint64 size = QFileInfo(path).size(); size > BMSON_MAX_BYTES)
-            throw Refusal(TOOL_BMSON_TOO_LARGE
-                              .arg(QDir::toNativeSeparators(path), QString::number(size),
-                                   QString::number(BMSON_MAX_BYTES >> 20))
-                              .toStdString());
-        const Value top = read_json_value(path);
-        const Value* info = top.is_object() ? top.as_object().find("info") : nullptr;
-        if (!info || !info->is_object())
-            throw Refusal(TOOL_BMSON_NO_INFO.arg(QDir::toNativeSeparators(path)).toStdString());
-        const Object& members = info->as_object();
-        result.header.title = info_text(members, "title", path);
-        result.header.genre = info_text(members, "genre", path);
-        result.header.artist = info_text(members, "artist", path);
-    } catch (const std::exception& e) {
-        result.header = {};
-        result.error = QString::fromUtf8(e.what());
-    }
-    return result;
-}
-
 }  // namespace
-
-bool is_bmson(const QString& path) { return is_bmson_name(path); }
 
 QStringList collect_charts(const QStringList& arguments, QStringList& errors) {
     QStringList charts;
@@ -126,10 +77,6 @@ QStringList collect_charts(const QStringList& arguments, QStringList& errors) {
         }
     }
     return charts;
-}
-
-BmsReadResult read_chart(const QString& path, BmsEncoding encoding) {
-    return is_bmson(path) ? read_bmson(path) : read_bms_header(path, encoding);
 }
 
 std::optional<BmsEncoding> encoding_named(const QString& name) {

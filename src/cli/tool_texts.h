@@ -12,14 +12,8 @@ inline constexpr QStringView TOOL_ENTRY = u"entry %1";
 inline constexpr QStringView TOOL_ENTRY_LACKS_KEY =
     u"%1 lacks the key '%2', so the editor cannot save this file";
 
-// Reading charts: %1 the folder or chart.
+// Reading charts: %1 the folder.
 inline constexpr QStringView TOOL_FOLDER_UNLISTED = u"cannot list the folder %1";
-inline constexpr QStringView TOOL_BMSON_NO_INFO = u"%1: a bmson chart needs an info object";
-// %2: the member of info.
-inline constexpr QStringView TOOL_BMSON_NOT_TEXT = u"%1: info.%2 is not a text";
-// %2: the chart's size in bytes, %3 the limit in MiB.
-inline constexpr QStringView TOOL_BMSON_TOO_LARGE =
-    u"%1: %2 bytes, more than the %3 MiB a bmson chart is read up to";
 // add's refusal when a chart or folder failed: %1 how many.
 inline constexpr QStringView TOOL_NOTHING_ADDED_ONE =
     u"nothing added: %1 chart or folder could not be read";

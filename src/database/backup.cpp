@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fileio/exclusive_copy.h"
+#include "json/errors.h"
 #include "log/log.h"
 
 namespace mde {
@@ -73,11 +74,15 @@ BackupResult make_backup(const QString& path, const QDateTime& when) {
         }
     } catch (const std::exception& e) {
         log(LOG_BACKUP_FAILED + QString::fromUtf8(e.what()));
-        result.failure = FileError(QString::fromUtf8(e.what()), {FileFault::WriteFailed, path});
+        // A failure that knows its own facts keeps them; any other is worded by its text.
+        ErrorFacts facts = facts_of(e);
+        if (facts.kind == ErrorKind::Unknown)
+            facts = file_facts(ErrorKind::CannotWrite, path, 0, QString::fromUtf8(e.what()));
+        result.failure = FileError(QString::fromUtf8(e.what()), std::move(facts));
     } catch (...) {
         const QString reason = path + QStringLiteral(": unknown error");
         log(LOG_BACKUP_FAILED + reason);
-        result.failure = FileError(reason, {FileFault::WriteFailed, path});
+        result.failure = FileError(reason, file_facts(ErrorKind::CannotWrite, path));
     }
     return result;
 }

@@ -61,12 +61,26 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
 
 }  // namespace
 
+void refuse_shape() {
+    ErrorFacts facts;
+    facts.kind = ErrorKind::BadShape;
+    throw FormatError(std::move(facts), SHAPE_ERROR);
+}
+
 void throw_if_unsaveable(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].is_object())
-            throw FormatError(entry_wording(TEXT_SAVE_ENTRY_NOT_OBJECT, i).toStdString());
-        if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object()))
-            throw FormatError(fill_utf8(TEXT_SAVE_MISSING_KEY, *key));
+        ErrorFacts facts;
+        facts.entry = i;
+        if (!entries[i].is_object()) {
+            facts.kind = ErrorKind::EntryNotObject;
+            throw FormatError(std::move(facts),
+                              entry_wording(TEXT_SAVE_ENTRY_NOT_OBJECT, i).toStdString());
+        }
+        if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object())) {
+            facts.kind = ErrorKind::MissingKey;
+            facts.key = std::string(*key);
+            throw FormatError(std::move(facts), fill_utf8(TEXT_SAVE_MISSING_KEY, *key));
+        }
     }
 }
 
@@ -147,14 +161,14 @@ void write_json(const QString& path, const Value& data_ver, const std::vector<Va
 }
 
 Document document_from_value(Value top, std::shared_ptr<const Arena> arena) {
-    if (!top.is_object()) throw FormatError(SHAPE_ERROR);
+    if (!top.is_object()) refuse_shape();
     // Only const access: a mutable one would copy a borrowed top out of the arena. The members
     // are moved out below all the same: top is this function's own and dropped afterwards, and
     // its storage (heap or the reader's arena) is not const memory.
     const Object& obj = std::as_const(top).as_object();
     const Value* data_ver = obj.find("data_ver");
     const Value* data = obj.find("data");
-    if (!data_ver || !data || !data->is_array()) throw FormatError(SHAPE_ERROR);
+    if (!data_ver || !data || !data->is_array()) refuse_shape();
     Document doc;
     doc.arena = std::move(arena);
     doc.data_ver = std::move(const_cast<Value&>(*data_ver));
@@ -187,7 +201,7 @@ FileStamp verify_json_file(const QString& path) {
             return out;
         },
         true);
-    if (!shape_ok) throw FormatError(SHAPE_ERROR);
+    if (!shape_ok) refuse_shape();
     return stamp;
 }
 

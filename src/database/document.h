@@ -25,8 +25,10 @@ struct Document {
     std::vector<Value> entries;
 };
 
-inline constexpr const char* SHAPE_ERROR =
-    "JSONフォーマットが不正です（{data_ver, data: []} 必須）";
+// The English wording of a document of the wrong shape (kind BadShape).
+inline constexpr const char* SHAPE_ERROR = "invalid JSON format ({data_ver, data: []} required)";
+// Throws FormatError(SHAPE_ERROR) with kind BadShape.
+[[noreturn]] void refuse_shape();
 
 // Logged, followed by the path, after the editor or the tool has saved a database.
 inline const QString LOG_SAVED = QStringLiteral("[INFO] saved: ");

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/save_preview.h"
 #include "fileio/file_error.h"
 #include "fileio/file_stamp.h"
 #include "fileio/lock_file.h"
@@ -40,19 +41,6 @@ inline constexpr int LOCK_WAIT_MS = 2000;
 
 // The lock beside a table is lock_path_for(path) (fileio/lock_file.h): the resolved file's
 // name + ".lock".
-
-// How the refusal of an unusable entry reads, for the window or the tool: wordings with %1 the
-// entry's position (from 1) and %2 why its song_id fails, after the path and ": ". One rule, two
-// languages.
-struct EntryRefusalTexts {
-    QString not_object;
-    QString bad_song_id;
-    QString song_id_out_of_range;
-};
-
-// The tool's wording (song_texts.h): "entry 2 is not an object", "entry 2: song_id "12a" is not
-// an integer".
-extern const EntryRefusalTexts TOOL_REFUSAL_TEXTS;
 
 struct SaveOptions {
     // A failed backup fails the save before anything is written (the tool), instead of being
@@ -86,21 +74,25 @@ public:
     void set_path(const QString& path);
     const Value& data_ver() const { return data_ver_; }
     // Top-level members of the file read that a save does not write.
-    const std::vector<std::string>& dropped_members() const { return dropped_members_; }
+    const std::vector<std::string>& dropped_members() const {
+        return save_preview_.dropped_members;
+    }
+    // What a save changes of the file read besides the edits; empty again once it is saved.
+    const SavePreview& save_preview() const { return save_preview_; }
     // What was read or last written; unknown before either.
     const FileStamp& stamp() const { return stamp_; }
 
     // Reads the table at path and refuses a document whose entries the editor cannot work with
-    // (worded by texts), before anything changes: on failure the session stays as it was. The
-    // dirty marks are kept (they are per song number). Throws IoError, ParseError, FormatError.
+    // (kinds EntryNotObject, SongIdNotInteger, SongIdOutOfRange, with the entry's position),
+    // before anything changes: on failure the session stays as it was. The dirty marks are kept
+    // (they are per song number). Throws IoError, ParseError, FormatError.
     // stamped: remember what was read, for the change check before a later save; a reading that
     // saves nothing (the tool's checks) skips hashing the bytes.
-    void open(const QString& path, const EntryRefusalTexts& texts,
-              const DuplicateKeyHandler& on_duplicate_key = {},
+    void open(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {},
               const NumberTextHandler& on_number_text = {}, bool stamped = true);
     // Opens a table held in memory (standard input) as open reads a file, the messages naming
     // it as name, which becomes path(). Nothing is stamped: such a table is only read.
-    void open_text(std::string_view text, const QString& name, const EntryRefusalTexts& texts,
+    void open_text(std::string_view text, const QString& name,
                    const DuplicateKeyHandler& on_duplicate_key = {},
                    const NumberTextHandler& on_number_text = {});
     // True when the file at path() no longer holds what was read or last written (another
@@ -148,8 +140,7 @@ public:
     void clear_modified() { modified_ = false; }
 
 private:
-    void take(ParsedJson top, const QString& path, const EntryRefusalTexts& texts,
-              const FileStamp& stamp);
+    void take(ParsedJson top, const QString& path, const FileStamp& stamp, SavePreview preview);
 
     QString path_;
     FileStamp stamp_;
@@ -157,7 +148,7 @@ private:
     std::shared_ptr<const Arena> arena_;
     Value data_ver_ = Value(32);
     std::vector<Value> entries_;
-    std::vector<std::string> dropped_members_;
+    SavePreview save_preview_;
     std::set<std::int64_t> dirty_flags_;
     bool modified_ = false;
     std::unique_ptr<FileLock> lock_;

@@ -1,5 +1,6 @@
-// The song table's failure wordings, each once, in the tool's language (the window says the same
-// facts in its own, editor/window_texts.h). An entry is named by its position, counted from 1.
+// The song table's failure wordings, each once, in English (the tool's and the logs'; the window
+// words the same facts in Japanese, editor/failure_texts.cpp). An entry is named by its position,
+// counted from 1.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,10 @@ inline constexpr QStringView TEXT_SAVE_ENTRY_NOT_OBJECT = u"song entry %1 is not
 inline constexpr QStringView TEXT_ENTRY_BAD_SONG_ID = u"entry %1: %2";
 // Save's refusal of an entry without a known key: %1 the key.
 inline constexpr QStringView TEXT_SAVE_MISSING_KEY = u"'%1'";
+
+// How a message quotes a container, which it does not show (value_in_message).
+inline constexpr const char* TEXT_AN_ARRAY = "an array";
+inline constexpr const char* TEXT_AN_OBJECT = "an object";
 
 // The song-id rule's, which sees one value and knows no position. %1: the value as a message
 // quotes it (value_in_message).

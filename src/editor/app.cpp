@@ -28,6 +28,7 @@
 #include "editor/bms_drop.h"
 #include "editor/dialogs.h"
 #include "editor/elided_label.h"
+#include "editor/failure_texts.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/settings.h"
@@ -400,7 +401,7 @@ void App::_reopen_last_json() {
         const WaitCursor busy;
         load_json(path);
     } catch (const std::exception& e) {
-        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + QString::fromUtf8(e.what()));
+        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + window_reason(e));
     }
 }
 

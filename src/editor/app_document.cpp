@@ -8,6 +8,7 @@
 #include "database/document_session.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/failure_texts.h"
 #include "editor/settings.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
@@ -18,11 +19,8 @@ namespace mde {
 
 namespace {
 
+// The log keeps the core's English; the dialog shows the window's words.
 QString reason_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// The window's wording of the session's refusal of unusable entries.
-const EntryRefusalTexts WINDOW_REFUSAL_TEXTS = {MSG_ENTRY_NOT_OBJECT, MSG_ENTRY_BAD_ID,
-                                                MSG_ENTRY_ID_OUT_OF_RANGE};
 
 }  // namespace
 
@@ -39,12 +37,12 @@ void App::cmd_open() {
         remember_last_json(path);
     } catch (const std::exception& e) {
         log(LOG_OPEN_FAILED + reason_of(e));
-        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + reason_of(e));
+        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + window_reason(e));
     }
 }
 
 void App::load_json(const QString& path) {
-    song_table_.open(path, WINDOW_REFUSAL_TEXTS);
+    song_table_.open(path);
     // The positions now belong to another document: the form must not be written into them.
     form_.set_current(std::nullopt);
     refresh_list();
@@ -62,6 +60,10 @@ void App::load_json(const QString& path) {
         }
         status(STATUS_REPEATED_SONG_IDS.arg(named.join(QStringLiteral(", "))));
     }
+    // Until the first Save the status line names what it will change of the file's data.
+    if (const QString changes = save_preview_text(song_table_.session().save_preview());
+        !changes.isEmpty())
+        status(changes);
     update_next_id_label();
 }
 
@@ -88,7 +90,7 @@ void App::cmd_save() {
     SaveOptions options;
     options.replace_changed = [ask] { return ask(MSG_CHANGED_ON_DISK); };
     options.save_without_backup = [ask](const FileError& why) {
-        return ask(MSG_SAVE_WITHOUT_BACKUP.arg(QString::fromUtf8(why.what())));
+        return ask(MSG_SAVE_WITHOUT_BACKUP.arg(window_reason(why)));
     };
     try {
         const WaitCursor busy;
@@ -104,7 +106,7 @@ void App::cmd_save() {
         log(LOG_SAVED + json_path());
     } catch (const std::exception& e) {
         log(LOG_SAVE_FAILED + reason_of(e));
-        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + reason_of(e));
+        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + window_reason(e));
     }
     remember_last_json(json_path());
 }

@@ -7,6 +7,7 @@
 #include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/failure_texts.h"
 #include "editor/form_field.h"
 #include "editor/song_list_model.h"
 #include "editor/window_texts.h"
@@ -51,7 +52,7 @@ void App::cmd_save_one() {
         // An update takes only what was edited: untouched fields keep their stored values.
         record = target && target == form_.current() ? form_.collect_edits() : collect_form();
     } catch (const std::exception& e) {
-        dialogs_.error(this, TITLE_ERROR, QString::fromUtf8(e.what()));
+        dialogs_.error(this, TITLE_ERROR, window_reason(e));
         return;
     }
     for (const FormFieldSpec& spec : FORM_FIELDS) {

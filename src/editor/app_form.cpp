@@ -14,6 +14,7 @@
 #include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/failure_texts.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/window_texts.h"
@@ -124,8 +125,8 @@ void App::on_select() {
             form_.write_back(song_table_);
         } catch (const std::exception& e) {
             // The edits stay in the form, with the form's own song selected, until they pass.
-            const QString reason = QString::fromUtf8(e.what());
-            log(LOG_AUTOSAVE_FAILED + reason);
+            log(LOG_AUTOSAVE_FAILED + QString::fromUtf8(e.what()));
+            const QString reason = window_reason(e);
             _return_to_current_row();
             if (selecting_first_row_)
                 status(reason);

@@ -11,6 +11,7 @@
 #include "database/song_id.h"
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/failure_texts.h"
 #include "editor/song_list_model.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
@@ -95,9 +96,8 @@ void App::cmd_sort_by_id() {
         status(STATUS_SORTED);
         log(LOG_SORTED);
     } catch (const std::exception& e) {
-        const QString reason = QString::fromUtf8(e.what());
-        log(LOG_SORT_FAILED + reason);
-        dialogs_.error(this, TITLE_ERROR, MSG_SORT_FAILED + u'\n' + reason);
+        log(LOG_SORT_FAILED + QString::fromUtf8(e.what()));
+        dialogs_.error(this, TITLE_ERROR, MSG_SORT_FAILED + u'\n' + window_reason(e));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "editor/app.h"
 #include "editor/dialogs.h"
+#include "editor/failure_texts.h"
 #include "editor/guarded.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
@@ -20,9 +21,8 @@ bool App::_commit_form_for_save() {
         form_.write_back(song_table_);
         return true;
     } catch (const std::exception& e) {
-        const QString reason = QString::fromUtf8(e.what());
-        log(LOG_SAVE_FAILED + reason);
-        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + reason);
+        log(LOG_SAVE_FAILED + QString::fromUtf8(e.what()));
+        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + window_reason(e));
         return false;
     }
 }

@@ -10,8 +10,8 @@ namespace mde {
 
 SongTable::SongTable(QObject* parent) : QObject(parent), filter_(session_.entries()) {}
 
-void SongTable::open(const QString& path, const EntryRefusalTexts& texts) {
-    session_.open(path, texts);
+void SongTable::open(const QString& path) {
+    session_.open(path);
     filter_.reset();
     recount_repeated();
 }

@@ -45,7 +45,7 @@ public:
 
     // ---- The file ----
     // Load: see DocumentSession::open; the cache starts again on success.
-    void open(const QString& path, const EntryRefusalTexts& texts);
+    void open(const QString& path);
     // Save: see DocumentSession::save (the marks stay; clear_dirty() is the caller's).
     bool save(const SaveOptions& options) { return session_.save(options); }
     void set_path(const QString& path) { session_.set_path(path); }

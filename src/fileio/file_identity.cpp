@@ -29,6 +29,17 @@ namespace {
 
 QString system_reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// A failed step on path with the system's error number, for a front end to word.
+[[noreturn]] void io_failure(ErrorKind kind, const QString& path, int os_error,
+                             const QString& text) {
+    ErrorFacts facts;
+    facts.kind = kind;
+    facts.path = path;
+    facts.os_error = os_error;
+    facts.os_text = system_reason(os_error);
+    throw IoError(std::move(facts), text.toStdString());
+}
+
 #ifdef Q_OS_UNIX
 // For the steps that are done where permitted: their refusal is the answer, not a failure.
 void best_effort(int /*result*/) {}
@@ -36,18 +47,18 @@ void best_effort(int /*result*/) {}
 
 // Whether this process may write the file or create files in the folder; the system's reason
 // when not.
-bool writable(const QString& path, QString& reason) {
+bool writable(const QString& path, int& error) {
 #ifdef Q_OS_UNIX
     // The effective ids decide what open() allows; a read-only mount or an immutable file
     // refuses even root.
     if (faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0)
         return true;
-    reason = system_reason(errno);
+    error = errno;
     return false;
 #else
     // Windows tells only the read-only attribute of a file; a folder's rights show in the save.
     if (QFileInfo(path).isDir() || QFileInfo(path).isWritable()) return true;
-    reason = system_reason(EACCES);
+    error = EACCES;
     return false;
 #endif
 }
@@ -130,15 +141,19 @@ QString final_target(const QString& path) {
 
 void check_replaceable(const QString& path) {
     const QFileInfo target(final_target(path));
-    QString reason;
+    int error = 0;
     // A directory in the file's place is named by the write itself.
-    if (target.exists() && !target.isDir() && !writable(target.filePath(), reason))
-        io_failure(path + QStringLiteral(": Existing file is not writable: ") + reason);
+    if (target.exists() && !target.isDir() && !writable(target.filePath(), error))
+        io_failure(
+            ErrorKind::CannotWrite, path, error,
+            path + QStringLiteral(": Existing file is not writable: ") + system_reason(error));
     // The new file is made beside the old one, and so is the backup.
     const QFileInfo folder(target.absolutePath());
-    if (folder.isDir() && !writable(folder.filePath(), reason))
-        io_failure(QStringLiteral("cannot create a file in ") +
-                   QDir::toNativeSeparators(folder.filePath()) + QStringLiteral(": ") + reason);
+    const QString folder_name = QDir::toNativeSeparators(folder.filePath());
+    if (folder.isDir() && !writable(folder.filePath(), error))
+        io_failure(ErrorKind::CannotCreate, folder_name, error,
+                   QStringLiteral("cannot create a file in ") + folder_name + QStringLiteral(": ") +
+                       system_reason(error));
 }
 
 #ifdef Q_OS_UNIX
@@ -249,10 +264,15 @@ InPlaceRewrite::InPlaceRewrite(const QString& path, qint64 size) : path_(path) {
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         rlim_t(size) > limit.rlim_cur)
-        io_failure(path + QStringLiteral(": ") + system_reason(EFBIG));
+        io_failure(ErrorKind::CannotWrite, path, EFBIG,
+                   path + QStringLiteral(": ") + system_reason(EFBIG));
     // Opened without truncation (QFile's write-only mode would truncate at once).
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) io_failure(path + QStringLiteral(": ") + system_reason(errno));
+    if (fd < 0) {
+        const int error = errno;
+        io_failure(ErrorKind::CannotOpen, path, error,
+                   path + QStringLiteral(": ") + system_reason(error));
+    }
 #ifdef Q_OS_LINUX
     // Blocks for the new size, the file's length unchanged until the bytes are there. Where the
     // file system cannot reserve, the rewrite goes on as an ordinary write.
@@ -260,7 +280,8 @@ InPlaceRewrite::InPlaceRewrite(const QString& path, qint64 size) : path_(path) {
         errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
         const int error = errno;
         ::close(fd);
-        io_failure(path + QStringLiteral(": ") + system_reason(error));
+        io_failure(ErrorKind::CannotWrite, path, error,
+                   path + QStringLiteral(": ") + system_reason(error));
     }
 #else
     Q_UNUSED(size);
@@ -289,13 +310,22 @@ void Replacement::open() {
 }
 
 bool Replacement::write(std::string_view piece) {
-    return write_all(file_, piece.data(), qint64(piece.size()));
+    errno = 0;
+    if (write_all(file_, piece.data(), qint64(piece.size()))) return true;
+    write_error_ = errno;  // Qt keeps only the failure's English words
+    return false;
 }
 
 void Replacement::fail() {
+    const int error = write_error_;
     const QString reason = file_.errorString();
     file_.cancelWriting();
-    io_failure(path_ + QStringLiteral(": ") + reason);
+    ErrorFacts facts;
+    facts.kind = ErrorKind::CannotWrite;
+    facts.path = path_;
+    facts.os_error = error;
+    facts.os_text = reason;
+    throw IoError(std::move(facts), QString(path_ + QStringLiteral(": ") + reason).toStdString());
 }
 
 void Replacement::commit() {
@@ -317,7 +347,11 @@ void InPlaceRewrite::write(std::string_view bytes) {
 void InPlaceRewrite::finish() {
     if (!file_.resize(written_)) io_failure(path_ + QStringLiteral(": ") + file_.errorString());
 #ifdef Q_OS_UNIX
-    if (fsync(file_.handle()) != 0) io_failure(path_ + QStringLiteral(": ") + system_reason(errno));
+    if (fsync(file_.handle()) != 0) {
+        const int error = errno;
+        io_failure(ErrorKind::CannotWrite, path_, error,
+                   path_ + QStringLiteral(": ") + system_reason(error));
+    }
 #endif
     file_.close();
 }

@@ -73,6 +73,7 @@ public:
 private:
     QString path_;
     QSaveFile file_;
+    int write_error_ = 0;  // the system's number of the failed write, 0 when not known
 };
 
 // Rewrites an existing file in place, keeping its inode and so every hard link to it. Room for

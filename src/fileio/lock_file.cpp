@@ -68,12 +68,12 @@ void check_name_fits(const QString& path) {
     if (limit <= 0) limit = NAME_MAX;
     if (QFile::encodeName(target.fileName()).size() + LONGEST_SUFFIX <= limit) return;
     throw FileError(path + QStringLiteral(": ") + qt_error_string(ENAMETOOLONG),
-                    {FileFault::NameTooLong, path, ENAMETOOLONG, false});
+                    file_facts(ErrorKind::NameTooLong, path, ENAMETOOLONG));
 #else
     // Windows counts 255 UTF-16 units per name.
     if (QFileInfo(resolved_path(path)).fileName().size() + LONGEST_SUFFIX <= 255) return;
     throw FileError(path + QStringLiteral(": file name too long"),
-                    {FileFault::NameTooLong, path, 0, false});
+                    file_facts(ErrorKind::NameTooLong, path));
 #endif
 }
 
@@ -182,7 +182,7 @@ bool FileLock::lock_the_file([[maybe_unused]] const QString& file, [[maybe_unuse
 
 LockHolder FileLock::holder() const {
     LockHolder holder;
-    holder.known = lock_->getLockInfo(&holder.pid, &holder.host, &holder.program);
+    holder.known = lock_->getLockInfo(&holder.process, &holder.host, &holder.program);
     return holder;
 }
 

@@ -40,14 +40,6 @@ enum class LockRefusal {
     NotMade,         // the lock file could not be made for another reason
 };
 
-// Who holds a lock, as its file says; known is false when the file says nothing readable.
-struct LockHolder {
-    bool known = false;
-    qint64 pid = 0;
-    QString host;
-    QString program;
-};
-
 // The lock file beside a file, held from take() until destruction. A lock is stale only when its
 // process is gone (Qt checks pid and program on this host) or when it was left empty
 // (take_over_empty_lock): a save of a large table, or the window's question before one, may

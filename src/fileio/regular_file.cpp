@@ -100,16 +100,17 @@ QString open_own_file_to_append(QFile& file) {
 }
 
 void replace_own_file(const QString& path, std::string_view bytes) {
-    const auto fail = [&path](FileFault kind, const QString& reason, int error, bool qt) {
-        throw FileError(path + QStringLiteral(": ") + reason, {kind, path, error, qt});
+    const auto fail = [&path](ErrorKind kind, const QString& reason, int error, int file_error) {
+        throw FileError(path + QStringLiteral(": ") + reason,
+                        file_facts(kind, path, error, reason, file_error));
     };
     // A FIFO or device at the name is replaced like a file: the rename writes nothing into it.
-    if (QFileInfo(path).isSymLink()) fail(FileFault::SymbolicLink, IS_A_SYMBOLIC_LINK, 0, false);
+    if (QFileInfo(path).isSymLink()) fail(ErrorKind::SymbolicLink, IS_A_SYMBOLIC_LINK, 0, 0);
     // Created with O_EXCL under a fresh name, so nothing planted is opened.
     QTemporaryFile file(path);
-    if (!file.open()) fail(FileFault::OpenFailed, file.errorString(), int(file.error()), true);
+    if (!file.open()) fail(ErrorKind::CannotOpen, file.errorString(), 0, int(file.error()));
     if (!write_all(file, bytes.data(), qint64(bytes.size())) || !file.flush())
-        fail(FileFault::WriteFailed, file.errorString(), int(file.error()), true);
+        fail(ErrorKind::CannotWrite, file.errorString(), 0, int(file.error()));
 #ifdef Q_OS_UNIX
     // The settings keep their mode: QTemporaryFile makes the file readable by its owner only.
     struct stat old {};
@@ -120,11 +121,11 @@ void replace_own_file(const QString& path, std::string_view bytes) {
             ? (old.st_mode & 0777)
             : (0666 & ~umask_now);
     if (::fchmod(file.handle(), mode) != 0 || ::fsync(file.handle()) != 0)
-        fail(FileFault::WriteFailed, qt_error_string(errno), errno, false);
+        fail(ErrorKind::CannotWrite, qt_error_string(errno), errno, 0);
     // rename() replaces whatever holds the name, a link included, and writes through nothing.
     if (::rename(QFile::encodeName(file.fileName()).constData(),
                  QFile::encodeName(path).constData()) != 0)
-        fail(FileFault::WriteFailed, qt_error_string(errno), errno, false);
+        fail(ErrorKind::CannotWrite, qt_error_string(errno), errno, 0);
     file.setAutoRemove(false);
     sync_folder_of(path);
 #else
@@ -134,7 +135,7 @@ void replace_own_file(const QString& path, std::string_view bytes) {
                      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const int error = int(GetLastError());
-        fail(FileFault::WriteFailed, qt_error_string(error), error, false);
+        fail(ErrorKind::CannotWrite, qt_error_string(error), error, 0);
     }
     file.setAutoRemove(false);
 #endif

@@ -142,7 +142,7 @@ TEST(Races, TheWindowsSaveNeverOverwritesAnAdd) {
         SCOPED_TRACE(round);
         write_table(u"music_data.json"_s, 2000);
         mde::DocumentSession window;
-        window.open(u"music_data.json"_s, mde::TOOL_REFUSAL_TEXTS);
+        window.open(u"music_data.json"_s);
         window.append(mde::test::song(9000, "from window"));
         QProcess add;
         add.start(QStringLiteral(MDE_MUSIC_DATA), {u"add"_s, u"music_data.json"_s, u"c.bms"_s});

@@ -78,14 +78,14 @@ TEST(DocumentSession, OpenRemembersWhatItRead) {
     const QString path = write_table(3);
     write_bytes(u"extra.json"_s, R"({"data_ver": "v", "note": 1, "data": [], "more": 2})");
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     EXPECT_EQ(s.path(), path);
     EXPECT_EQ(s.entries().size(), 3u);
     EXPECT_EQ(s.stamp().size, QFileInfo(path).size());
     EXPECT_EQ(s.stamp().hash, stamp_of_file(path).hash);
     EXPECT_EQ(s.stamp().modified, QFileInfo(path).lastModified());
     EXPECT_FALSE(s.changed_on_disk());
-    s.open(u"extra.json"_s, TOOL_REFUSAL_TEXTS);
+    s.open(u"extra.json"_s);
     EXPECT_EQ(s.data_ver(), Value("v"));
     EXPECT_EQ(s.dropped_members(), (std::vector<std::string>{"note", "more"}));
 }
@@ -107,14 +107,14 @@ TEST(DocumentSession, RefusedOpenKeepsTheSession) {
          "bad.json: entry 1: song_id \"%2 %1\" is not an integer"},
     };
     DocumentSession s;
-    s.open(good, TOOL_REFUSAL_TEXTS);
+    s.open(good);
     s.mark_dirty(7);
     const FileStamp before = s.stamp();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         write_bytes(u"bad.json"_s, c.text);
         try {
-            s.open(u"bad.json"_s, TOOL_REFUSAL_TEXTS);
+            s.open(u"bad.json"_s);
             ADD_FAILURE() << "opened";
         } catch (const FormatError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -130,7 +130,7 @@ TEST(DocumentSession, TellsWhetherTheFileChangedSince) {
     const QString path = write_table(3);
     age(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     EXPECT_FALSE(s.stamp().racy());
     EXPECT_FALSE(s.changed_on_disk());
     const std::string bytes = read_bytes(path);
@@ -150,13 +150,13 @@ TEST(DocumentSession, TellsWhetherTheFileChangedSince) {
 
     // Read right after it was written: a change in the same clock tick is still seen.
     write_bytes(path, bytes);
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     EXPECT_TRUE(s.stamp().racy());
     write_bytes(path, same_size);
     EXPECT_TRUE(s.changed_on_disk());
 
     // A save remembers what it wrote.
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(2000, "new"));
     s.save();
     EXPECT_FALSE(s.changed_on_disk());
@@ -167,7 +167,7 @@ TEST(DocumentSession, TellsWhetherTheFileChangedSince) {
 TEST(DocumentSession, SaveRefusesAFileChangedSinceItWasRead) {
     const QString path = write_table(3);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(2000, "mine"));
     write_table(5, path);  // another program's version
     const std::string theirs = read_bytes(path);
@@ -190,7 +190,7 @@ TEST(DocumentSession, AnUnsaveableDocumentIsRefusedBeforeItsBackup) {
     const QString path = write_table(2);
     const std::string before = read_bytes(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     Object incomplete = song(2000, "new").as_object();
     incomplete.erase("artist");
     s.append(Value(std::move(incomplete)));
@@ -213,7 +213,7 @@ TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
     const QString path = write_table(2);
     const std::string before = read_bytes(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     QLockFile held(lock_path_for(path));
     ASSERT_TRUE(held.tryLock(0));
     qint64 pid = 0;
@@ -242,7 +242,7 @@ TEST(DocumentSession, AHeldLockMakesASaveFailNamingTheHolder) {
 TEST(DocumentSession, AnOldEmptyLockIsTakenOverAndAYoungOneCountsAsHeld) {
     const QString path = write_table(2);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(2000, "mine"));
     write_bytes(lock_path_for(path), "");
     SaveOptions quick;
@@ -280,7 +280,7 @@ TEST(DocumentSession, AnotherUsersTableInAStickyFolderIsRewrittenInPlace) {
         EXPECT_EQ(test::run_as(test::UNUSED_UID, {test::UNUSED_GID},
                                [&] {
                                    DocumentSession s;
-                                   s.open(path, TOOL_REFUSAL_TEXTS);
+                                   s.open(path);
                                    s.append(song(2000 + attempt, "mine"));
                                    SaveOptions tool;
                                    tool.backup_required = true;
@@ -310,7 +310,7 @@ TEST(DocumentSession, AnOpenThatFailsToParseNamesTheNewestBackup) {
     DocumentSession s;
     std::string without;
     try {
-        s.open(path, TOOL_REFUSAL_TEXTS);
+        s.open(path);
     } catch (const ParseError& e) {
         without = e.what();
     }
@@ -321,7 +321,7 @@ TEST(DocumentSession, AnOpenThatFailsToParseNamesTheNewestBackup) {
     write_bytes(u"music_data_backup_20240305_070809_10.json"_s, whole);
     write_bytes(u"music_data_backup_20240101_000000.json"_s, whole);
     try {
-        s.open(path, TOOL_REFUSAL_TEXTS);
+        s.open(path);
         ADD_FAILURE() << "opened";
     } catch (const ParseError& e) {
         EXPECT_EQ(
@@ -337,7 +337,7 @@ TEST(DocumentSession, AnOpenThatFailsToParseNamesTheNewestBackup) {
 TEST(DocumentSession, AChangeDuringTheQuestionIsAskedAboutAgain) {
     const QString path = write_table(3);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(2000, "mine"));
     write_table(4, path);  // another program saved after the open
     int asked = 0;
@@ -368,7 +368,7 @@ TEST(DocumentSession, AChangeDuringTheQuestionIsAskedAboutAgain) {
 TEST(DocumentSession, TheChangeCheckRunsUnderTheLock) {
     const QString path = write_table(3);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(2000, "mine"));
     auto other = std::make_unique<QLockFile>(lock_path_for(path));
     ASSERT_TRUE(other->tryLock(0));
@@ -395,7 +395,7 @@ TEST(DocumentSession, ASameSizeChangeWithItsTimePutBackIsSeen) {
     const QString path = write_table(3);
     age(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     const QDateTime modified = QFileInfo(path).lastModified();
     std::string bytes = read_bytes(path);
     bytes[bytes.find("1001")] = '7';  // same length
@@ -416,7 +416,7 @@ TEST(DocumentSession, RequiredBackupThatFailsWritesNothing) {
     const QString path = write_table(30);
     const std::string before = read_bytes(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     s.append(song(3000, "new"));
     SaveOptions tool;
     tool.backup_required = true;
@@ -444,14 +444,14 @@ TEST(DocumentSession, AFailedBackupAsksWhetherToSaveWithoutOne) {
     const QString path = write_table(40);
     const std::string before = read_bytes(path);
     DocumentSession s;
-    s.open(path, TOOL_REFUSAL_TEXTS);
+    s.open(path);
     while (s.entries().size() > 2) s.erase(s.entries().size() - 1);
     std::vector<std::string> reasons;
     bool answer = false;
     SaveOptions window;
     window.save_without_backup = [&](const FileError& why) {
         reasons.push_back(why.what());
-        EXPECT_EQ(why.facts.kind, FileFault::WriteFailed);
+        EXPECT_EQ(why.facts().kind, ErrorKind::CannotWrite);
         return answer;
     };
     test::FileSizeLimit limit(rlim_t(before.size() / 2));

@@ -125,8 +125,8 @@ TEST(NameFits, RefusesANameWhoseLockOrTemporaryNameCannotBeMade) {
             check_name_fits(name);
             ADD_FAILURE() << "accepted " << name.size();
         } catch (const FileError& e) {
-            EXPECT_EQ(e.facts.kind, FileFault::NameTooLong);
-            EXPECT_EQ(e.facts.os_error, ENAMETOOLONG);
+            EXPECT_EQ(e.facts().kind, ErrorKind::NameTooLong);
+            EXPECT_EQ(e.facts().os_error, ENAMETOOLONG);
             EXPECT_EQ(QString::fromUtf8(e.what()), name + u": File name too long"_s);
         }
     }
@@ -194,7 +194,7 @@ TEST(ReplaceOwnFile, RefusesALinkAndKeepsItsTarget) {
         replace_own_file(u"config.json"_s, "mine");
         ADD_FAILURE() << "written";
     } catch (const FileError& e) {
-        EXPECT_EQ(e.facts.kind, FileFault::SymbolicLink);
+        EXPECT_EQ(e.facts().kind, ErrorKind::SymbolicLink);
         EXPECT_EQ(std::string(e.what()), "config.json: is a symbolic link; not followed");
     }
     EXPECT_EQ(read_bytes(u"victim.json"_s), "theirs");
