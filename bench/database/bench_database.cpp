@@ -21,7 +21,7 @@
 #include "common/generate_songs.h"
 #include "database/document.h"
 #include "database/song_id.h"
-#include "json/file_stamp.h"
+#include "fileio/file_stamp.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"

@@ -10,8 +10,8 @@
 
 #include "bms/chart_lines.h"
 #include "bms/shift_jis.h"
+#include "fileio/regular_file.h"
 #include "log/log.h"
-#include "text/regular_file.h"
 #include "text/text.h"
 
 namespace mde {

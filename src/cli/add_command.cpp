@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/tool_support.h"
 #include "cli/tool_texts.h"
+#include "database/chart_entry.h"
 #include "database/document.h"
 #include "database/document_session.h"
 #include "database/song_document.h"
@@ -117,11 +118,8 @@ int cmd_add(const QStringList& args) {
                 continue;
             }
             // The window's rule of adding a song: over the defaults, under a number no entry has.
-            const AddOrUpdateResult result = add_or_update(doc, std::nullopt,
-                                                           Object{{"song_id", Value(next_id)},
-                                                                  {"title", Value(title)},
-                                                                  {"genre", Value(genre)},
-                                                                  {"artist", Value(artist)}});
+            const AddOrUpdateResult result = add_or_update(
+                doc, std::nullopt, entry_from_chart(h, next_id, ChartTitle::TitleOnly));
             if (result.kind != AddOrUpdateResult::Added)
                 throw std::logic_error("song_id " + std::to_string(next_id) + " is taken");
             lines += "{\"song_id\": " + std::to_string(next_id) +
@@ -138,8 +136,15 @@ int cmd_add(const QStringList& args) {
                               .toStdString());
         }
         // The songs are listed once they are in the file (or would be, for a dry run).
-        if (!parser.isSet(dry_run) && added > 0) save_as_editor(doc, parser.isSet(no_backup));
-        write_stdout_lines(lines);
+        const bool saving = !parser.isSet(dry_run) && added > 0;
+        if (saving) save_as_editor(doc, parser.isSet(no_backup));
+        try {
+            write_stdout_lines(lines);
+        } catch (const Refusal& e) {
+            if (!saving) throw;
+            fail(db, TOOL_SAVED_UNREPORTED.arg(QString::fromUtf8(e.what())).toStdString());
+            return EXIT_SAVED_UNREPORTED;
+        }
         return EXIT_OK;
     });
 }

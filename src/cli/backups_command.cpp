@@ -82,8 +82,7 @@ int list(const QString& path, bool json) {
         unread = e.what();
     }
     for (const BackupFile& file : list_backups(path)) {
-        const BackupSummary s =
-            summarize_backup(file, unread ? nullptr : &table.entries(), TOOL_REFUSAL_TEXTS);
+        const BackupSummary s = summarize_backup(file, unread ? nullptr : &table.entries());
         write_stdout_lines(json ? json_line(s) : text_line(s));
     }
     if (!unread) return EXIT_OK;
@@ -143,7 +142,7 @@ int cmd_restore(const QStringList& args) {
         // The table is replaced whatever it holds now: a damaged one is what a restore mends.
         doc.set_path_as_found(path);
         try {
-            doc.take_content_of(backup, TOOL_REFUSAL_TEXTS);
+            doc.take_content_of(backup);
         } catch (const std::exception& e) {
             return fail(backup, fill_utf8(TOOL_NOTHING_RESTORED, e.what()));
         }

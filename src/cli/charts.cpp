@@ -2,27 +2,46 @@
 #include "cli/charts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <exception>
-#include <string>
 
 #include "bms/chart_names.h"
 #include "cli/tool_support.h"
 #include "cli/tool_texts.h"
-#include "json/json_reader.h"
-#include "json/json_value.h"
-#include "text/text.h"
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace mde::cli {
 namespace {
 
-// A bmson chart is read whole into values (about ten times its size in memory); real ones
-// stay far below this.
-constexpr qint64 BMSON_MAX_BYTES = qint64(32) << 20;
-
 bool is_chart_name(const QString& name) { return is_bms_name(name) || is_bmson_name(name); }
+
+// Names Qt's listing leaves out: those whose bytes the file-name codec cannot keep (Shift_JIS
+// names from old archives, on a UTF-8 system). Each chart or folder among them is named on
+// standard error, so none is skipped without a word.
+void say_names_not_kept(const QString& dir) {
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(dir);
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) == name) continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat st {};
+        const bool is_folder = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!is_folder && !is_chart_name(QFile::decodeName(name))) continue;
+        write_stderr("music-data: " + path.toStdString() + ": " +
+                     TOOL_CHART_NAME_SKIPPED.toString().toStdString() + '\n');
+    }
+    ::closedir(listing);
+#else
+    Q_UNUSED(dir);
+#endif
+}
 
 // Symbolic links to folders are not followed: a link back up the tree would never end.
 void walk(const QString& dir, QStringList& charts, QStringList& errors) {
@@ -31,6 +50,7 @@ void walk(const QString& dir, QStringList& charts, QStringList& errors) {
         errors << TOOL_FOLDER_UNLISTED.arg(QDir::toNativeSeparators(dir));
         return;
     }
+    say_names_not_kept(dir);
     const QFileInfoList children = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
                                                            QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& child : children) {
@@ -42,46 +62,7 @@ void walk(const QString& dir, QStringList& charts, QStringList& errors) {
     }
 }
 
-// A bmson member as a header value: absent, or text without surrounding white space.
-std::optional<QString> info_text(const Object& info, const char* key, const QString& path) {
-    const Value* v = info.find(key);
-    if (!v || v->is_null()) return std::nullopt;
-    if (!v->is_string())
-        throw Refusal(TOOL_BMSON_NOT_TEXT.arg(QDir::toNativeSeparators(path), QLatin1String(key))
-                          .toStdString());
-    const QString text =
-        trimmed(QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())));
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-BmsReadResult read_bmson(const QString& path) {
-    BmsReadResult result;
-    result.encoding = BmsEncoding::Utf8;
-    try {
-        if (const qint64 size = QFileInfo(path).size(); size > BMSON_MAX_BYTES)
-            throw Refusal(TOOL_BMSON_TOO_LARGE
-                              .arg(QDir::toNativeSeparators(path), QString::number(size),
-                                   QString::number(BMSON_MAX_BYTES >> 20))
-                              .toStdString());
-        const Value top = read_json_value(path);
-        const Value* info = top.is_object() ? top.as_object().find("info") : nullptr;
-        if (!info || !info->is_object())
-            throw Refusal(TOOL_BMSON_NO_INFO.arg(QDir::toNativeSeparators(path)).toStdString());
-        const Object& members = info->as_object();
-        result.header.title = info_text(members, "title", path);
-        result.header.genre = info_text(members, "genre", path);
-        result.header.artist = info_text(members, "artist", path);
-    } catch (const std::exception& e) {
-        result.header = {};
-        result.error = QString::fromUtf8(e.what());
-    }
-    return result;
-}
-
 }  // namespace
-
-bool is_bmson(const QString& path) { return is_bmson_name(path); }
 
 QStringList collect_charts(const QStringList& arguments, QStringList& errors) {
     QStringList charts;
@@ -96,10 +77,6 @@ QStringList collect_charts(const QStringList& arguments, QStringList& errors) {
         }
     }
     return charts;
-}
-
-BmsReadResult read_chart(const QString& path, BmsEncoding encoding) {
-    return is_bmson(path) ? read_bmson(path) : read_bms_header(path, encoding);
 }
 
 std::optional<BmsEncoding> encoding_named(const QString& name) {

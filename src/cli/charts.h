@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bms/bms_header.h"
+#include "bms/bmson.h"
 #include "cli/command_line.h"
 
 namespace mde::cli {
@@ -15,12 +16,6 @@ namespace mde::cli {
 // whose name ends in .bms, .bme, .bml or .bmson (any case); any other argument stands for
 // itself. Folders that cannot be listed are appended to errors, one message each.
 QStringList collect_charts(const QStringList& arguments, QStringList& errors);
-
-bool is_bmson(const QString& path);
-
-// The header of a chart: a bmson file's info object, or a BMS text chart's header lines in the
-// given encoding. Never throws; result.error says why a chart could not be read.
-BmsReadResult read_chart(const QString& path, BmsEncoding encoding);
 
 // "shift_jis", "utf-8" or "auto" as the option names them; nullopt for another name.
 std::optional<BmsEncoding> encoding_named(const QString& name);

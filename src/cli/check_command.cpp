@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,9 +16,8 @@
 #include "cli/tool_texts.h"
 #include "database/document.h"
 #include "database/document_session.h"
-#include "database/key_table.h"
+#include "database/save_preview.h"
 #include "database/song_id.h"
-#include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
 #include "text/text.h"
@@ -91,106 +89,74 @@ std::string value_place(const std::vector<std::string>& path) {
     return place;
 }
 
-// A decimal number's value as its significant digits and the decimal exponent of the first:
-// "1.50", "15e-1" and "0.0150e2" are all {"15", 0}. Zero has no digits.
-std::pair<std::string, long long> decimal_value(std::string_view text) {
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-    const size_t e = text.find_first_of("eE");
-    long long exponent = 0;
-    if (e != std::string_view::npos) {
-        std::string_view ex = text.substr(e + 1);
-        const bool negative = !ex.empty() && ex[0] == '-';
-        if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.remove_prefix(1);
-        constexpr long long CAP = 1LL << 40;  // far beyond any double; no overflow below
-        for (const char c : ex) exponent = std::min(exponent * 10 + (c - '0'), CAP);
-        if (negative) exponent = -exponent;
-        text = text.substr(0, e);
+// What a save writes for a number, as the warning's tail says it.
+std::string number_change(const SavePreview::RewrittenNumber& n) {
+    if (n.beyond_range) return "is beyond the double range; a save writes it as " + n.written;
+    return "has more digits than a double keeps; a save writes it rounded, as " + n.written;
+}
+
+// How a song_id is stored, as the warning says it and as --json names it.
+std::pair<const char*, const char*> stored_as_words(SavePreview::StoredAs stored_as) {
+    switch (stored_as) {
+        case SavePreview::StoredAs::Text:
+            return {"is stored as text", "text"};
+        case SavePreview::StoredAs::Fraction:
+            return {"is stored as a number with a fraction", "fraction"};
+        case SavePreview::StoredAs::TrueOrFalse:
+            return {"is stored as true or false", "boolean"};
     }
-    std::string digits;
-    long long point = 0;  // digits before the decimal point
-    bool before_point = true;
-    for (const char c : text) {
-        if (c == '.') {
-            before_point = false;
-            continue;
-        }
-        if (digits.empty() && c == '0') {
-            if (!before_point) --point;
-            continue;
-        }
-        digits += c;
-        if (before_point) ++point;
-    }
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    if (digits.empty()) return {"", 0};
-    return {digits, exponent + point - 1};
+    return {"", ""};
 }
 
-// What a save does to a number read as a double, if it changes its value: a warning's tail.
-std::optional<std::string> number_change(std::string_view text, double read_as) {
-    if (std::isinf(read_as))
-        return "is beyond the double range; a save writes it as " +
-               std::string(read_as < 0 ? "-Infinity" : "Infinity");
-    const std::string written = to_json_text(Value(read_as));
-    if (decimal_value(text) == decimal_value(written)) return std::nullopt;
-    return "has more digits than a double keeps; a save writes it rounded, as " + written;
-}
-
-// A song_id the editor reads by the integer rule but its form writes back as a plain integer:
-// how it is stored, as the warning says it and as --json names it.
-std::optional<std::pair<std::string, std::string_view>> song_id_form(const Value& id) {
-    if (id.is_string()) return std::pair{std::string("is stored as text"), "text"};
-    if (id.is_double())
-        return std::pair{std::string("is stored as a number with a fraction"), "fraction"};
-    if (id.is_bool()) return std::pair{std::string("is stored as true or false"), "boolean"};
-    return std::nullopt;
-}
-
-// Everything a save would change in the document, one warning each.
-std::vector<Warning> save_changes(const std::vector<std::string>& top_level_extras,
-                                  std::vector<Warning> duplicate_keys,
-                                  std::vector<Warning> changed_numbers,
-                                  const std::vector<Value>& entries) {
+// Everything a save would change in the document (the core's save preview), one warning each.
+std::vector<Warning> save_changes(const SavePreview& preview) {
     std::vector<Warning> warnings;
-    for (const std::string& key : top_level_extras) {
+    for (const std::string& key : preview.dropped_members) {
         Warning w = warning("the top-level member " + json_quote(cut_for_message(key)) +
                                 " is not written by a save",
                             "top_level_member");
         w.facts.set("member", Value(key));
         warnings.push_back(std::move(w));
     }
-    for (Warning& w : duplicate_keys) warnings.push_back(std::move(w));
-    for (Warning& w : changed_numbers) warnings.push_back(std::move(w));
-    size_t reordered = 0, first_reordered = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (in_canonical_order(entries[i].as_object())) continue;
-        if (reordered++ == 0) first_reordered = i;
-    }
-    if (reordered) {
+    for (const SavePreview::RepeatedKey& r : preview.repeated_keys) {
         Warning w =
-            warning("a save writes " + std::to_string(reordered) +
-                        (reordered == 1 ? " entry" : " entries") +
-                        " in another key order (the first is " + position(first_reordered) + ")",
-                    "key_order");
-        w.facts.set("entries", Value(std::int64_t(reordered)));
-        w.facts.set("first_entry", Value(std::int64_t(first_reordered + 1)));
+            warning(object_place(r.where) + " names the key " + json_quote(cut_for_message(r.key)) +
+                        " twice; the later value is kept at the first place",
+                    "duplicate_key");
+        add_place(w.facts, r.where);
+        w.facts.set("key", Value(r.key));
         warnings.push_back(std::move(w));
     }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Value* id = entries[i].as_object().find("song_id");
-        if (!id) continue;
-        if (const auto form = song_id_form(*id)) {
-            const std::int64_t written = to_int(*id);
-            Warning w = warning(position(i) + ": song_id " + value_in_message(*id) + " " +
-                                    form->first + "; the form writes it back as " +
-                                    std::to_string(written) + " once its song_id is edited",
-                                "song_id_form");
-            w.facts.set("entry", Value(std::int64_t(i + 1)));
-            w.facts.set("song_id", *id);
-            w.facts.set("stored_as", Value(form->second));
-            w.facts.set("written", Value(written));
-            warnings.push_back(std::move(w));
-        }
+    for (const SavePreview::RewrittenNumber& n : preview.rewritten_numbers) {
+        Warning w =
+            warning(value_place(n.where) + ": the number " + n.text + " " + number_change(n),
+                    "number_changed");
+        add_place(w.facts, n.where);
+        w.facts.set("number", Value(n.text));
+        w.facts.set("written", Value(n.written));
+        warnings.push_back(std::move(w));
+    }
+    if (const size_t reordered = preview.reordered_entries) {
+        Warning w = warning("a save writes " + std::to_string(reordered) +
+                                (reordered == 1 ? " entry" : " entries") +
+                                " in another key order (the first is " +
+                                position(preview.first_reordered) + ")",
+                            "key_order");
+        w.facts.set("entries", Value(std::int64_t(reordered)));
+        w.facts.set("first_entry", Value(std::int64_t(preview.first_reordered + 1)));
+        warnings.push_back(std::move(w));
+    }
+    for (const SavePreview::SongIdForm& f : preview.song_id_forms) {
+        const auto [said, named] = stored_as_words(f.stored_as);
+        Warning w = warning(position(f.entry) + ": song_id " + f.quoted + " " + said +
+                                "; the form writes it back as " + std::to_string(f.written) +
+                                " once its song_id is edited",
+                            "song_id_form");
+        w.facts.set("entry", Value(std::int64_t(f.entry + 1)));
+        w.facts.set("song_id", f.stored);
+        w.facts.set("stored_as", Value(named));
+        w.facts.set("written", Value(f.written));
+        warnings.push_back(std::move(w));
     }
     return warnings;
 }
@@ -274,37 +240,12 @@ int cmd_check(const QStringList& args) {
     if (const auto stop = parse_command(parser, args, SYNTAX)) return *stop;
     const QString path = parser.positionalArguments().front();
     return run_on_file(path, [&] {
-        std::vector<Warning> duplicate_keys;
-        std::vector<Warning> changed_numbers;
         DocumentSession doc;
-        open_table(
-            doc, path,
-            [&](const std::vector<std::string>& where, std::string_view key) {
-                Warning w = warning(object_place(where) + " names the key " +
-                                        json_quote(cut_for_message(key)) +
-                                        " twice; the later value is kept at the first place",
-                                    "duplicate_key");
-                add_place(w.facts, where);
-                w.facts.set("key", Value(key));
-                duplicate_keys.push_back(std::move(w));
-            },
-            [&](const std::vector<std::string>& where, std::string_view text, double read_as) {
-                const auto change = number_change(text, read_as);
-                if (!change) return;
-                Warning w = warning(
-                    value_place(where) + ": the number " + std::string(text) + " " + *change,
-                    "number_changed");
-                add_place(w.facts, where);
-                w.facts.set("number", Value(text));
-                w.facts.set("written", Value(to_json_text(Value(read_as))));
-                changed_numbers.push_back(std::move(w));
-            });
+        open_table(doc, path);
         check_serializable(doc.entries());
         const std::int64_t next_id = suggest_next_id(doc.entries());
         const std::vector<DuplicateSongId> duplicates = duplicate_song_ids(doc.entries());
-        const std::vector<Warning> warnings =
-            save_changes(doc.dropped_members(), std::move(duplicate_keys),
-                         std::move(changed_numbers), doc.entries());
+        const std::vector<Warning> warnings = save_changes(doc.save_preview());
         if (parser.isSet(json)) {
             write_stdout_lines(json_report(path, doc, next_id, duplicates, warnings));
         } else {

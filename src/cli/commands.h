@@ -9,6 +9,9 @@ namespace mde::cli {
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
+// add: the table was saved, but the songs could not be printed (standard output failed): a
+// retry would add them twice.
+inline constexpr int EXIT_SAVED_UNREPORTED = 3;
 
 // args: the words after the subcommand's name.
 int cmd_format(const QStringList& args);

@@ -1,7 +1,9 @@
 // Entry point of the music-data tool: dispatches the subcommands, keeps the log on standard error.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/tool_support.h"
+#include "cli/tool_texts.h"
 #include "log/log.h"
 
 namespace {
@@ -54,7 +57,9 @@ constexpr const char* USAGE =
     "\n"
     "FILE - reads the table from standard input (check, format, next-id).\n"
     "\n"
-    "exit status: 0 success, 1 failure (the reason on standard error), 2 wrong usage.\n"
+    "exit status: 0 success, 1 failure (the reason on standard error; nothing saved),\n"
+    "2 wrong usage, 3 (add) saved, but the report could not be written to standard output.\n"
+    "A closed standard output does not end the tool (SIGPIPE is ignored).\n"
     "Messages that would go to app.log go to standard error; the tool writes no log file.\n";
 
 void write_to_stderr(std::string_view msg) { mde::cli::write_stderr(std::string(msg) + '\n'); }
@@ -110,10 +115,35 @@ int dispatch(const QStringList& arguments) {
     return EXIT_USAGE;
 }
 
+// An argument whose bytes QString cannot carry (a name that is not UTF-8) would name another
+// file once decoded: refused before anything is read, with the name's own bytes. Windows passes
+// its arguments in UTF-16, which keep every name.
+int refuse_names_not_kept(int argc, char** argv) {
+#ifndef _WIN32
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(raw)) == raw) continue;
+        mde::cli::write_stderr("music-data: " + raw.toStdString() + ": " +
+                               mde::cli::TOOL_NAME_NOT_KEPT.toString().toStdString() + '\n');
+        return mde::cli::EXIT_FAILED;
+    }
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+    return mde::cli::EXIT_OK;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     mde::cli::prepare_console();
+#ifndef _WIN32
+    // A reader that goes away (`music-data add ... | head -0`) makes a write fail with EPIPE,
+    // which the commands report, instead of ending the tool between its save and its report.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    if (const int refused = refuse_names_not_kept(argc, argv)) return refused;
     try {
         QCoreApplication app(argc, argv);
         mde::set_log_sink(write_to_stderr);

@@ -79,16 +79,16 @@ void open_table(DocumentSession& session, const QString& path,
                 const DuplicateKeyHandler& on_duplicate_key,
                 const NumberTextHandler& on_number_text) {
     if (is_stdin(path)) {
-        session.open_text(read_stdin(), path, TOOL_REFUSAL_TEXTS, on_duplicate_key, on_number_text);
+        session.open_text(read_stdin(), path, on_duplicate_key, on_number_text);
         return;
     }
-    session.open(path, TOOL_REFUSAL_TEXTS, on_duplicate_key, on_number_text, false);
+    session.open(path, on_duplicate_key, on_number_text, false);
 }
 
 void open_table_to_write(DocumentSession& session, const QString& path) {
     session.hold_lock(path);
     // Stamped: the save refuses a file another program changed since this read.
-    session.open(path, TOOL_REFUSAL_TEXTS);
+    session.open(path);
 }
 
 void check_serializable(const std::vector<Value>& entries) {

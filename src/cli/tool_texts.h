@@ -12,14 +12,8 @@ inline constexpr QStringView TOOL_ENTRY = u"entry %1";
 inline constexpr QStringView TOOL_ENTRY_LACKS_KEY =
     u"%1 lacks the key '%2', so the editor cannot save this file";
 
-// Reading charts: %1 the folder or chart.
+// Reading charts: %1 the folder.
 inline constexpr QStringView TOOL_FOLDER_UNLISTED = u"cannot list the folder %1";
-inline constexpr QStringView TOOL_BMSON_NO_INFO = u"%1: a bmson chart needs an info object";
-// %2: the member of info.
-inline constexpr QStringView TOOL_BMSON_NOT_TEXT = u"%1: info.%2 is not a text";
-// %2: the chart's size in bytes, %3 the limit in MiB.
-inline constexpr QStringView TOOL_BMSON_TOO_LARGE =
-    u"%1: %2 bytes, more than the %3 MiB a bmson chart is read up to";
 // add's refusal when a chart or folder failed: %1 how many.
 inline constexpr QStringView TOOL_NOTHING_ADDED_ONE =
     u"nothing added: %1 chart or folder could not be read";
@@ -30,6 +24,16 @@ inline constexpr QStringView TOOL_NOTHING_ADDED_MANY =
 inline constexpr QStringView TOOL_NOTHING_RESTORED = u"%1; nothing restored";
 inline constexpr QStringView TOOL_LISTED_WITHOUT_CHANGES =
     u"%1; the backups are listed without the songs added, removed and changed";
+// add's report after the save when standard output failed: %1 why.
+inline constexpr QStringView TOOL_SAVED_UNREPORTED =
+    u"saved, but the report could not be written (%1)";
+// A name from the command line whose bytes the file-name codec cannot keep (after the name).
+inline constexpr QStringView TOOL_NAME_NOT_KEPT =
+    u"the file name is not valid in the system's encoding and cannot be kept byte for byte; "
+    u"rename it";
+// A chart in a folder whose name cannot be kept, skipped: after its path.
+inline constexpr QStringView TOOL_CHART_NAME_SKIPPED =
+    u"skipped: the file name is not valid in the system's encoding (rename it to read it)";
 
 // Wrong usage: %1 as the user wrote it.
 inline constexpr QStringView TOOL_UNKNOWN_OPTION = u"unknown option '%1'";

@@ -93,13 +93,12 @@ SongChanges compare_songs(const std::vector<Value>& earlier, const std::vector<V
     return changes;
 }
 
-BackupSummary summarize_backup(const BackupFile& file, const std::vector<Value>* table,
-                               const EntryRefusalTexts& texts) {
+BackupSummary summarize_backup(const BackupFile& file, const std::vector<Value>* table) {
     BackupSummary summary;
     summary.file = file;
     try {
         DocumentSession backup;
-        backup.open(file.path, texts, {}, {}, false);
+        backup.open(file.path, {}, {}, false);
         summary.songs = backup.entries().size();
         if (table) summary.changes = compare_songs(backup.entries(), *table);
     } catch (const std::exception& e) {
@@ -107,6 +106,7 @@ BackupSummary summarize_backup(const BackupFile& file, const std::vector<Value>*
         summary.changes.reset();
         // Said after the backup's name, which the reader's own messages begin with.
         summary.failure = text_from_utf8(e.what());
+        summary.failure_facts = facts_of(e);
         const QString named = file.path + QStringLiteral(": ");
         if (summary.failure.startsWith(named)) summary.failure.remove(0, named.size());
     }

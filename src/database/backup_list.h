@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/document_session.h"
+#include "json/errors.h"
 #include "json/json_value.h"
 
 namespace mde {
@@ -51,11 +52,11 @@ struct BackupSummary {
     BackupFile file;
     std::optional<size_t> songs;
     std::optional<SongChanges> changes;  // none without a table to compare with
-    QString failure;
+    QString failure;                     // why it is unreadable, in the core's English
+    ErrorFacts failure_facts;            // the same for a front end to word
 };
 // table: the entries to compare with, or null.
-BackupSummary summarize_backup(const BackupFile& file, const std::vector<Value>* table,
-                               const EntryRefusalTexts& texts);
+BackupSummary summarize_backup(const BackupFile& file, const std::vector<Value>* table);
 
 // Removes all but the newest keep of list_backups(table_path) and returns those removed, in the
 // listing's order. A backup that cannot be removed is named in failures (its path and the

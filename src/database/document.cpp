@@ -13,10 +13,10 @@
 #include "database/key_table.h"
 #include "database/song_id.h"
 #include "database/song_texts.h"
+#include "fileio/file_identity.h"
 #include "json/detail/read_file.h"
 #include "json/detail/writer.h"
 #include "json/errors.h"
-#include "json/file_identity.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
@@ -62,16 +62,31 @@ void write_entry(Writer& w, const Object& entry, size_t depth) {
 
 }  // namespace
 
+void refuse_shape() {
+    ErrorFacts facts;
+    facts.kind = ErrorKind::BadShape;
+    throw FormatError(std::move(facts), SHAPE_ERROR);
+}
+
 void throw_if_unsaveable(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].is_object())
-            throw FormatError(entry_wording(TEXT_SAVE_ENTRY_NOT_OBJECT, i).toStdString());
+        ErrorFacts facts;
+        facts.entry = i;
+        if (!entries[i].is_object()) {
+            facts.kind = ErrorKind::EntryNotObject;
+            throw FormatError(std::move(facts),
+                              entry_wording(TEXT_SAVE_ENTRY_NOT_OBJECT, i).toStdString());
+        }
         if (const std::optional<std::string_view> key = missing_known_key(entries[i].as_object())) {
             // The song is named by its position and number, so the user can find and mend it.
+            facts.kind = ErrorKind::MissingKey;
+            facts.key = std::string(*key);
             const QString position = QString::number(i + 1);
             const QString name = QString::fromLatin1(*key);
             const Value* id = entries[i].as_object().find("song_id");
+            if (id) facts.value = value_in_message(*id);
             throw FormatError(
+                std::move(facts),
                 (id ? TEXT_SAVE_MISSING_KEY.arg(position,
                                                 QString::fromStdString(value_in_message(*id)), name)
                     : TEXT_SAVE_MISSING_KEY_NO_ID.arg(position, name))
@@ -131,7 +146,7 @@ std::string serialize_document(const Value& data_ver, const std::vector<Value>& 
 
 void write_json(const QString& path, const Value& data_ver, const std::vector<Value>& entries,
                 bool in_place_allowed) {
-    if (in_place_allowed && has_other_links(path)) {
+    if (in_place_allowed && must_rewrite_in_place(path)) {
         // The size is counted in a first pass (which also makes the missing-key check), so the
         // room is reserved before the file is touched.
         qint64 size = 0;
@@ -157,14 +172,14 @@ void write_json(const QString& path, const Value& data_ver, const std::vector<Va
 }
 
 Document document_from_value(Value top, std::shared_ptr<const Arena> arena) {
-    if (!top.is_object()) throw FormatError(SHAPE_ERROR);
+    if (!top.is_object()) refuse_shape();
     // Only const access: a mutable one would copy a borrowed top out of the arena. The members
     // are moved out below all the same: top is this function's own and dropped afterwards, and
     // its storage (heap or the reader's arena) is not const memory.
     const Object& obj = std::as_const(top).as_object();
     const Value* data_ver = obj.find("data_ver");
     const Value* data = obj.find("data");
-    if (!data_ver || !data || !data->is_array()) throw FormatError(SHAPE_ERROR);
+    if (!data_ver || !data || !data->is_array()) refuse_shape();
     Document doc;
     doc.arena = std::move(arena);
     doc.data_ver = std::move(const_cast<Value&>(*data_ver));
@@ -197,7 +212,7 @@ FileStamp verify_json_file(const QString& path) {
             return out;
         },
         true);
-    if (!shape_ok) throw FormatError(SHAPE_ERROR);
+    if (!shape_ok) refuse_shape();
     return stamp;
 }
 

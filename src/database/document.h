@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/file_stamp.h"
 #include "json/arena.h"
 #include "json/errors.h"
-#include "json/file_stamp.h"
 #include "json/json_value.h"
 
 namespace mde {
@@ -25,8 +25,10 @@ struct Document {
     std::vector<Value> entries;
 };
 
-inline constexpr const char* SHAPE_ERROR =
-    "JSONフォーマットが不正です（{data_ver, data: []} 必須）";
+// The English wording of a document of the wrong shape (kind BadShape).
+inline constexpr const char* SHAPE_ERROR = "invalid JSON format ({data_ver, data: []} required)";
+// Throws FormatError(SHAPE_ERROR) with kind BadShape.
+[[noreturn]] void refuse_shape();
 
 // Logged, followed by the path, after the editor or the tool has saved a database.
 inline const QString LOG_SAVED = QStringLiteral("[INFO] saved: ");
@@ -71,7 +73,8 @@ FileStamp verify_json_file(const QString& path);
 // whole (a failure leaves the previous file as it was). The new file keeps the old one's
 // owner and group (as far as permitted), extended attributes and ACLs, and permission bits; a
 // file with other hard links is rewritten in place instead, so that every name sees the new
-// bytes (the backup before it holds the old ones). Links to the file are followed.
+// bytes (the backup before it holds the old ones), and so is another user's writable file in a
+// sticky folder, which may not be replaced there. Links to the file are followed.
 // in_place_allowed: false when no backup holds the old bytes; a rewrite in place cut short would
 // then lose the table, so such a file is replaced as a whole too (its other names keep the old
 // bytes).

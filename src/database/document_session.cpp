@@ -3,61 +3,60 @@
 #include "database/document_session.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "database/backup.h"
 #include "database/document.h"
 #include "database/song_id.h"
 #include "database/song_texts.h"
-#include "json/file_identity.h"
-#include "text/regular_file.h"
+#include "fileio/file_identity.h"
+#include "fileio/lock_file.h"
+#include "fileio/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
-
-const EntryRefusalTexts TOOL_REFUSAL_TEXTS = {
-    TEXT_ENTRY_NOT_OBJECT.toString(),
-    TEXT_ENTRY_BAD_SONG_ID.toString(),
-    TEXT_ENTRY_BAD_SONG_ID.toString(),
-};
 
 namespace {
 
 // A refusal naming the file.
 QString in_file(const QString& path, const QString& text) { return TEXT_IN_FILE.arg(path, text); }
 
-[[noreturn]] void refuse(const QString& path, const QString& text) {
-    throw FormatError(in_file(path, text).toStdString());
+ErrorFacts facts_about(const QString& path, ErrorKind kind) {
+    ErrorFacts facts;
+    facts.kind = kind;
+    facts.path = path;
+    return facts;
 }
 
 // The whole document is checked before it replaces the open one: every later use expects
 // objects with a convertible song number, and a half-replaced document cannot be recovered.
-void refuse_unusable_entries(const QString& path, const std::vector<Value>& entries,
-                             const EntryRefusalTexts& texts) {
+void refuse_unusable_entries(const QString& path, const std::vector<Value>& entries) {
     const std::optional<UnusableEntry> bad = find_unusable_entry(entries);
     if (!bad) return;
-    if (bad->not_object) refuse(path, entry_wording(texts.not_object, bad->position));
-    const QString& what = bad->out_of_range ? texts.song_id_out_of_range : texts.bad_song_id;
-    refuse(path, entry_wording(what, bad->position, text_from_utf8(bad->reason)));
+    ErrorFacts facts = facts_about(path, bad->not_object     ? ErrorKind::EntryNotObject
+                                         : bad->out_of_range ? ErrorKind::SongIdOutOfRange
+                                                             : ErrorKind::SongIdNotInteger);
+    facts.entry = bad->position;
+    facts.value = bad->value;
+    const QString text = bad->not_object ? entry_wording(TEXT_ENTRY_NOT_OBJECT, bad->position)
+                                         : entry_wording(TEXT_ENTRY_BAD_SONG_ID, bad->position,
+                                                         text_from_utf8(bad->reason));
+    throw FormatError(std::move(facts), in_file(path, text).toStdString());
 }
 
 // "PROGRAM (process PID on HOST)", or what is known of the holder. Filled in at once: a
 // program or host name holding %2 stays as it is.
-QString holder_of(QLockFile& lock, const QString& path) {
-    qint64 pid = 0;
-    QString host, program;
-    if (!lock.getLockInfo(&pid, &host, &program))
-        return TEXT_HOLDER_UNKNOWN.arg(lock_path_for(path));
-    return TEXT_HOLDER.arg(program.isEmpty() ? TEXT_HOLDER_PROGRAM_UNKNOWN.toString() : program,
-                           QString::number(pid),
-                           host.isEmpty() ? TEXT_HOLDER_HOST_UNKNOWN.toString() : host);
+QString holder_text(const LockHolder& holder, const QString& lock_path) {
+    if (!holder.known) return TEXT_HOLDER_UNKNOWN.arg(lock_path);
+    return TEXT_HOLDER.arg(
+        holder.program.isEmpty() ? TEXT_HOLDER_PROGRAM_UNKNOWN.toString() : holder.program,
+        QString::number(holder.process),
+        holder.host.isEmpty() ? TEXT_HOLDER_HOST_UNKNOWN.toString() : holder.host);
 }
 
 }  // namespace
-
-QString lock_path_for(const QString& path) { return path + QStringLiteral(".lock"); }
 
 DocumentSession::DocumentSession() = default;
 DocumentSession::~DocumentSession() = default;
@@ -68,48 +67,92 @@ void DocumentSession::set_path(const QString& path) {
     stamp_ = {};
 }
 
-void DocumentSession::open(const QString& path, const EntryRefusalTexts& texts,
-                           const DuplicateKeyHandler& on_duplicate_key,
+namespace {
+
+// The reader's reports a save preview is made of, passed on to the caller's own handlers.
+class PreviewHandlers {
+public:
+    PreviewHandlers(const DuplicateKeyHandler& on_duplicate_key,
+                    const NumberTextHandler& on_number_text)
+        : repeated([this, on_duplicate_key](const std::vector<std::string>& where,
+                                            std::string_view key) {
+              preview.repeated_keys.push_back({where, std::string(key)});
+              if (on_duplicate_key) on_duplicate_key(where, key);
+          }),
+          numbers([this, on_number_text](const std::vector<std::string>& where,
+                                         std::string_view text, double read_as) {
+              if (std::optional<SavePreview::RewrittenNumber> n = rewritten_number(text, read_as)) {
+                  n->where = where;
+                  preview.rewritten_numbers.push_back(std::move(*n));
+              }
+              if (on_number_text) on_number_text(where, text, read_as);
+          }) {}
+    PreviewHandlers(const PreviewHandlers&) = delete;
+    PreviewHandlers& operator=(const PreviewHandlers&) = delete;
+
+    SavePreview preview;
+    const DuplicateKeyHandler repeated;
+    const NumberTextHandler numbers;
+};
+
+}  // namespace
+
+void DocumentSession::open(const QString& path, const DuplicateKeyHandler& on_duplicate_key,
                            const NumberTextHandler& on_number_text, bool stamped) {
     FileStamp stamp;
-    take(read_json_value(path, on_duplicate_key, stamped ? &stamp : nullptr, on_number_text), path,
-         texts, stamp);
+    PreviewHandlers reports(on_duplicate_key, on_number_text);
+    ParsedJson top;
+    try {
+        top = read_json_value(path, reports.repeated, stamped ? &stamp : nullptr, reports.numbers);
+    } catch (const ParseError& e) {
+        // A table cut short or torn (a rewrite in place killed part way): its backup holds the
+        // version before, and the user is told where.
+        const QString backup = newest_backup_beside(path);
+        if (backup.isEmpty()) throw;
+        ErrorFacts facts = e.facts();
+        facts.newest_backup = backup;
+        throw ParseError(
+            std::move(facts),
+            QString::fromUtf8(e.what()).append(TEXT_NEWEST_BACKUP.arg(backup)).toStdString());
+    }
+    take(std::move(top), path, stamp, std::move(reports.preview));
 }
 
 void DocumentSession::open_text(std::string_view text, const QString& name,
-                                const EntryRefusalTexts& texts,
                                 const DuplicateKeyHandler& on_duplicate_key,
                                 const NumberTextHandler& on_number_text) {
-    take(read_json_text(text, name.toStdString(), on_duplicate_key, on_number_text), name, texts,
-         FileStamp());
+    PreviewHandlers reports(on_duplicate_key, on_number_text);
+    ParsedJson top = read_json_text(text, name.toStdString(), reports.repeated, reports.numbers);
+    take(std::move(top), name, FileStamp(), std::move(reports.preview));
 }
 
-void DocumentSession::take(ParsedJson top, const QString& path, const EntryRefusalTexts& texts,
-                           const FileStamp& stamp) {
-    std::vector<std::string> dropped;
+void DocumentSession::take(ParsedJson top, const QString& path, const FileStamp& stamp,
+                           SavePreview preview) {
     if (top.value.is_object())
         for (const auto& [key, value] : std::as_const(top.value).as_object())
-            if (key.view() != "data_ver" && key.view() != "data") dropped.push_back(key.str());
+            if (key.view() != "data_ver" && key.view() != "data")
+                preview.dropped_members.push_back(key.str());
     Document doc = document_from_value(std::move(top.value), std::move(top.arena));
-    refuse_unusable_entries(path, doc.entries, texts);
+    refuse_unusable_entries(path, doc.entries);
+    preview_entries(doc.entries, preview);
     // The old data version and entries go before the old arena they may borrow from.
     data_ver_ = std::move(doc.data_ver);
     entries_ = std::move(doc.entries);
     arena_ = std::move(doc.arena);
     path_ = path;
     stamp_ = stamp;
-    dropped_members_ = std::move(dropped);
+    save_preview_ = std::move(preview);
     modified_ = false;
 }
 
-void DocumentSession::take_content_of(const QString& other_path, const EntryRefusalTexts& texts) {
+void DocumentSession::take_content_of(const QString& other_path) {
     DocumentSession other;
-    other.open(other_path, texts, {}, {}, false);
+    other.open(other_path, {}, {}, false);
     // The old data version and entries go before the old arena they may borrow from.
     data_ver_ = std::move(other.data_ver_);
     entries_ = std::move(other.entries_);
     arena_ = std::move(other.arena_);
-    dropped_members_ = std::move(other.dropped_members_);
+    save_preview_ = std::move(other.save_preview_);
     modified_ = true;
 }
 
@@ -125,24 +168,37 @@ bool DocumentSession::changed_on_disk() const {
 void DocumentSession::hold_lock(const QString& path, int wait_ms) {
     if (lock_ && locked_path_ == path) return;
     release_lock();
-    auto lock = std::make_unique<QLockFile>(lock_path_for(path));
-    // A save of a large table, or the window's question before one, may outlast any age limit:
-    // a lock is stale only when its process is gone (Qt checks pid and program on this host).
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(wait_ms)) {
+    check_name_fits(path);
+    auto lock = std::make_unique<FileLock>(lock_path_for(path));
+    if (const std::optional<LockRefusal> refused = lock->take(wait_ms, resolved_path(path))) {
+        const QString& lock_path = lock->path();
         // A lock file that cannot be made mostly means a folder that takes no new file: that
-        // check names the folder and the system's reason, which QLockFile does not give.
-        if (lock->error() != QLockFile::LockFailedError) check_replaceable(path);
-        switch (lock->error()) {
-            case QLockFile::LockFailedError:
+        // check names the folder and the system's reason, which the lock does not give.
+        if (*refused == LockRefusal::NotPermitted || *refused == LockRefusal::NotMade)
+            check_replaceable(path);
+        ErrorFacts facts = facts_about(path, ErrorKind::LockNotMade);
+        facts.lock_path = lock_path;
+        switch (*refused) {
+            case LockRefusal::Held: {
+                facts.kind = ErrorKind::Locked;
+                facts.holder = lock->holder();
+                const QString text = TEXT_LOCKED_BY.arg(holder_text(facts.holder, lock_path));
+                throw LockError(std::move(facts), in_file(path, text).toStdString());
+            }
+            case LockRefusal::NameNotRegular:
+                facts.kind = ErrorKind::LockNameNotRegular;
+                throw LockError(std::move(facts),
+                                in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path) +
+                                                  QStringLiteral(": ") + NOT_A_REGULAR_FILE)
+                                    .toStdString());
+            case LockRefusal::NotPermitted:
+                facts.os_error = EACCES;
                 throw LockError(
-                    in_file(path, TEXT_LOCKED_BY.arg(holder_of(*lock, path))).toStdString());
-            case QLockFile::PermissionError:
-                throw LockError(
-                    in_file(path, TEXT_LOCK_NOT_PERMITTED.arg(lock_path_for(path))).toStdString());
-            default:
-                throw LockError(
-                    in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path_for(path))).toStdString());
+                    std::move(facts),
+                    in_file(path, TEXT_LOCK_NOT_PERMITTED.arg(lock_path)).toStdString());
+            case LockRefusal::NotMade:
+                throw LockError(std::move(facts),
+                                in_file(path, TEXT_LOCK_NOT_MADE.arg(lock_path)).toStdString());
         }
     }
     lock_ = std::move(lock);
@@ -154,10 +210,10 @@ void DocumentSession::release_lock() {
     locked_path_.clear();
 }
 
-void DocumentSession::save(const SaveOptions& options) {
-    if (path_.isEmpty()) throw IoError(TEXT_NO_FILE.toString().toStdString());
+bool DocumentSession::save(const SaveOptions& options) {
+    if (path_.isEmpty())
+        throw IoError(facts_about(path_, ErrorKind::NoFile), TEXT_NO_FILE.toString().toStdString());
     const bool locked_here = !lock_ || locked_path_ != path_;
-    if (locked_here) hold_lock(path_, options.lock_wait_ms);
     struct Unlock {
         DocumentSession& s;
         bool active;
@@ -166,29 +222,70 @@ void DocumentSession::save(const SaveOptions& options) {
         }
     } unlock{*this, locked_here};
 
-    if (options.refuse_if_changed && changed_on_disk())
-        throw ChangedOnDiskError(in_file(path_, TEXT_CHANGED_ON_DISK.toString()).toStdString());
-    // Refused here, before its backup: a save sure to fail would leave one more copy each try,
-    // and a FIFO or a device would hold the backup's read without end.
-    const QFileInfo target(path_);
-    if (target.exists() && !target.isDir() && !target.isFile())
-        throw IoError(in_file(path_, NOT_A_REGULAR_FILE).toStdString());
-    check_replaceable(path_);
-    throw_if_unsaveable(entries_);
-    MadeBackup backup;
-    if (!options.no_backup && QFileInfo::exists(path_)) {
-        backup = backup_before_replacing(path_);
-        if (backup.path.isEmpty() && options.backup_required)
-            throw BackupFailedError(in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
-    }
-    try {
-        // A linked backup gives the table a second name; written in place, the backup would
-        // change with it, so that table is always replaced by a new file.
-        write_json(path_, data_ver_, entries_, !backup.path.isEmpty() && !backup.linked);
-        stamp_ = verify_json_file(path_);
-    } catch (...) {
-        drop_backup_sharing_table(backup, path_);
-        throw;
+    // What the file may hold for the save to replace it: what was read or last written, or
+    // what it held when the user agreed to replace another program's version.
+    FileStamp accepted = stamp_;
+    bool without_backup = options.no_backup;
+    for (;;) {
+        if (locked_here) hold_lock(path_, options.lock_wait_ms);
+        // Compared under the lock: a writer that saved before it was taken is seen here, and
+        // none can save between this check and the write.
+        const bool changed = accepted.known() && differs_from(path_, accepted);
+        if (changed && options.refuse_if_changed)
+            throw ChangedOnDiskError(facts_about(path_, ErrorKind::ChangedOnDisk),
+                                     in_file(path_, TEXT_CHANGED_ON_DISK.toString()).toStdString());
+        // A file removed meanwhile is written anew without a question: nothing is replaced.
+        if (changed && options.replace_changed && QFileInfo(path_).isFile()) {
+            const FileStamp asked_about = stamp_of_file(path_);
+            // The question may stay open for long: other writers go on meanwhile, and what they
+            // write is compared again once the lock is back.
+            if (locked_here) release_lock();
+            if (!options.replace_changed()) return false;
+            accepted = asked_about.known() ? asked_about : FileStamp{};
+            continue;
+        }
+        // Refused here, before its backup: a save sure to fail would leave one more copy each
+        // try, and a FIFO or a device would hold the backup's read without end.
+        const QFileInfo target(path_);
+        if (target.exists() && !target.isDir() && !target.isFile())
+            throw IoError(facts_about(path_, ErrorKind::NotRegularFile),
+                          in_file(path_, NOT_A_REGULAR_FILE).toStdString());
+        check_replaceable(path_);
+        throw_if_unsaveable(entries_);
+        bool backed_up = false;
+        MadeBackup backup;
+        if (!without_backup && QFileInfo::exists(path_)) {
+            backup = backup_before_replacing(path_);
+            backed_up = !backup.path.isEmpty();
+            if (!backed_up && options.backup_required) {
+                ErrorFacts facts = facts_about(path_, ErrorKind::BackupFailed);
+                if (backup.failure) {
+                    facts.os_error = backup.failure->facts().os_error;
+                    facts.os_text = backup.failure->facts().os_text;
+                }
+                throw BackupFailedError(
+                    std::move(facts),
+                    in_file(path_, TEXT_BACKUP_REQUIRED.toString()).toStdString());
+            }
+            // Asked only where the save could succeed: a folder at the path is named by the write.
+            if (!backed_up && options.save_without_backup && target.isFile() && backup.failure) {
+                if (locked_here) release_lock();
+                if (!options.save_without_backup(*backup.failure)) return false;
+                without_backup = true;
+                continue;
+            }
+        }
+        try {
+            // A linked backup gives the table a second name; written in place, the backup would
+            // change with it, so that table is always replaced by a new file.
+            write_json(path_, data_ver_, entries_, backed_up && !backup.linked);
+            stamp_ = verify_json_file(path_);
+        } catch (...) {
+            drop_backup_sharing_table(backup, path_);
+            throw;
+        }
+        save_preview_ = {};
+        return true;
     }
 }
 

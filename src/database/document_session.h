@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "database/save_preview.h"
+#include "fileio/file_error.h"
+#include "fileio/file_stamp.h"
+#include "fileio/lock_file.h"
 #include "json/arena.h"
 #include "json/errors.h"
-#include "json/file_stamp.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
-
-class QLockFile;
 
 namespace mde {
 
@@ -38,21 +39,8 @@ struct BackupFailedError : IoError {
 // How long a second writer waits for the lock before it gives up naming the holder.
 inline constexpr int LOCK_WAIT_MS = 2000;
 
-// The lock beside a table: path + ".lock".
-QString lock_path_for(const QString& path);
-
-// How the refusal of an unusable entry reads, for the window or the tool: wordings with %1 the
-// entry's position (from 1) and %2 why its song_id fails, after the path and ": ". One rule, two
-// languages.
-struct EntryRefusalTexts {
-    QString not_object;
-    QString bad_song_id;
-    QString song_id_out_of_range;
-};
-
-// The tool's wording (song_texts.h): "entry 2 is not an object", "entry 2: song_id "12a" is not
-// an integer".
-extern const EntryRefusalTexts TOOL_REFUSAL_TEXTS;
+// The lock beside a table is lock_path_for(path) (fileio/lock_file.h): the resolved file's
+// name + ".lock".
 
 struct SaveOptions {
     // A failed backup fails the save before anything is written (the tool), instead of being
@@ -62,6 +50,14 @@ struct SaveOptions {
     bool no_backup = false;
     // A file that changed on disk since it was read or last written is not replaced.
     bool refuse_if_changed = false;
+    // Asked, with the lock let go, when the file changed on disk since it was read or last
+    // written (and refuse_if_changed is off): true replaces it. The save then takes the lock
+    // again and compares the file with what it held when asked; a further change asks again.
+    // Unset: the save goes on (unless refuse_if_changed).
+    std::function<bool()> replace_changed;
+    // Asked, with the lock let go, when the backup cannot be made (and backup_required is off):
+    // true saves without one, false writes nothing. Unset: the save goes on without a backup.
+    std::function<bool(const FileError& why)> save_without_backup;
     int lock_wait_ms = LOCK_WAIT_MS;
 };
 
@@ -78,45 +74,53 @@ public:
     void set_path(const QString& path);
     const Value& data_ver() const { return data_ver_; }
     // Top-level members of the file read that a save does not write.
-    const std::vector<std::string>& dropped_members() const { return dropped_members_; }
+    const std::vector<std::string>& dropped_members() const {
+        return save_preview_.dropped_members;
+    }
+    // What a save changes of the file read besides the edits; empty again once it is saved.
+    const SavePreview& save_preview() const { return save_preview_; }
     // What was read or last written; unknown before either.
     const FileStamp& stamp() const { return stamp_; }
 
     // Reads the table at path and refuses a document whose entries the editor cannot work with
-    // (worded by texts), before anything changes: on failure the session stays as it was. The
-    // dirty marks are kept (they are per song number). Throws IoError, ParseError, FormatError.
+    // (kinds EntryNotObject, SongIdNotInteger, SongIdOutOfRange, with the entry's position),
+    // before anything changes: on failure the session stays as it was. The dirty marks are kept
+    // (they are per song number). Throws IoError, ParseError, FormatError.
     // stamped: remember what was read, for the change check before a later save; a reading that
     // saves nothing (the tool's checks) skips hashing the bytes.
-    void open(const QString& path, const EntryRefusalTexts& texts,
-              const DuplicateKeyHandler& on_duplicate_key = {},
+    void open(const QString& path, const DuplicateKeyHandler& on_duplicate_key = {},
               const NumberTextHandler& on_number_text = {}, bool stamped = true);
     // Makes the table read from another file (a backup) this session's unsaved content: its data
     // version and entries replace the open ones, refused as open refuses them (and then nothing
     // changes); the path, what is known of that file, the lock and the dirty marks stay, and
     // modified() is true, so the next save replaces the session's file with it after its own
     // backup. Throws IoError, ParseError, FormatError.
-    void take_content_of(const QString& other_path, const EntryRefusalTexts& texts);
+    void take_content_of(const QString& other_path);
     // path becomes the session's file, remembered as it is now without being read as a table (a
     // file to be replaced whatever it holds, such as one a restore mends); nothing known when
     // there is no such file.
     void set_path_as_found(const QString& path);
     // Opens a table held in memory (standard input) as open reads a file, the messages naming
     // it as name, which becomes path(). Nothing is stamped: such a table is only read.
-    void open_text(std::string_view text, const QString& name, const EntryRefusalTexts& texts,
+    void open_text(std::string_view text, const QString& name,
                    const DuplicateKeyHandler& on_duplicate_key = {},
                    const NumberTextHandler& on_number_text = {});
     // True when the file at path() no longer holds what was read or last written (another
     // program changed, replaced or removed it); false while nothing is known.
     bool changed_on_disk() const;
-    // Backup (when something exists at the path), canonical write, verification read, under
-    // the lock (taken here unless held already). Throws LockError, ChangedOnDiskError,
-    // BackupFailedError, FormatError (a missing key, before anything is written), IoError.
-    // The dirty marks are the caller's to clear.
-    void save(const SaveOptions& options = {});
+    // Change check, backup (when something exists at the path), canonical write, verification
+    // read, under the lock (taken here unless held already; let go while a question of options
+    // is asked). Returns false when an answer declined the save (nothing written). Throws
+    // LockError, ChangedOnDiskError, BackupFailedError, FormatError (a missing key, before
+    // anything is written), IoError, FileError. The dirty marks are the caller's to clear.
+    bool save(const SaveOptions& options = {});
 
-    // Takes the lock beside path and holds it until release_lock() or the end of the session
-    // (a tool's whole read-modify-write); waits up to wait_ms for another holder, then throws
-    // LockError naming it (process, host, program). Holding it already is fine.
+    // Takes the lock of path (lock_path_for: the file a link leads to) and holds it until
+    // release_lock() or the end of the session (a tool's whole read-modify-write); waits up to
+    // wait_ms for another holder, then throws LockError naming it (process, host, program). A lock
+    // left empty for a few seconds is taken over; anything but a regular file at the lock's name is
+    // refused at once, and so is a name too long to derive the lock's from (FileError). Holding it
+    // already is fine.
     void hold_lock(const QString& path, int wait_ms = LOCK_WAIT_MS);
     void release_lock();
     bool holds_lock() const { return lock_ != nullptr; }
@@ -146,8 +150,7 @@ public:
     void clear_modified() { modified_ = false; }
 
 private:
-    void take(ParsedJson top, const QString& path, const EntryRefusalTexts& texts,
-              const FileStamp& stamp);
+    void take(ParsedJson top, const QString& path, const FileStamp& stamp, SavePreview preview);
 
     QString path_;
     FileStamp stamp_;
@@ -155,10 +158,10 @@ private:
     std::shared_ptr<const Arena> arena_;
     Value data_ver_ = Value(32);
     std::vector<Value> entries_;
-    std::vector<std::string> dropped_members_;
+    SavePreview save_preview_;
     std::set<std::int64_t> dirty_flags_;
     bool modified_ = false;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<FileLock> lock_;
     QString locked_path_;
 };
 

@@ -53,22 +53,23 @@ void SongDocument::recount_repeated() {
     Q_EMIT repeated_numbers_changed();
 }
 
-void SongDocument::open(const QString& path, const EntryRefusalTexts& texts) {
-    changing([&] { session_.open(path, texts); });
+void SongDocument::open(const QString& path) {
+    changing([&] { session_.open(path); });
     Q_EMIT entries_reset();
     recount_repeated();
 }
 
-void SongDocument::take_content_of(const QString& path, const EntryRefusalTexts& texts) {
-    changing([&] { session_.take_content_of(path, texts); });
+void SongDocument::take_content_of(const QString& path) {
+    changing([&] { session_.take_content_of(path); });
     Q_EMIT entries_reset();
     recount_repeated();
 }
 
-void SongDocument::save(const SaveOptions& options) {
-    session_.save(options);
+bool SongDocument::save(const SaveOptions& options) {
+    if (!session_.save(options)) return false;
     clear_dirty();
     clear_modified();
+    return true;
 }
 
 void SongDocument::replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena) {

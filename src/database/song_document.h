@@ -48,14 +48,15 @@ public:
 
     // ---- The file ----
     // Load: see DocumentSession::open (the dirty marks stay); the modified state starts afresh.
-    void open(const QString& path, const EntryRefusalTexts& texts);
+    void open(const QString& path);
     // Save: see DocumentSession::save. Written, the dirty marks are cleared and nothing counts as
     // modified any more.
-    void save(const SaveOptions& options);
+    // False when the user declined a question of the save and nothing was written.
+    bool save(const SaveOptions& options);
     void set_path(const QString& path) { session_.set_path(path); }
     // Another file's table (a backup) as unsaved content of this one: see
     // DocumentSession::take_content_of.
-    void take_content_of(const QString& path, const EntryRefusalTexts& texts);
+    void take_content_of(const QString& path);
 
     // ---- Entries ----
     // The entries and the arena their storage is in (none for owned entries).

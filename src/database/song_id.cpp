@@ -67,17 +67,26 @@ TextInt parse_text(QStringView raw, std::int64_t& out) {
     return TextInt::Ok;
 }
 
+ErrorFacts conversion_facts(ErrorKind kind, std::string value) {
+    ErrorFacts facts;
+    facts.kind = kind;
+    facts.value = std::move(value);
+    return facts;
+}
+
 [[noreturn]] void fail(const Value& v, QStringView why) {
-    const std::string message = fill_utf8(why, value_in_message(v));
-    if (why == TEXT_OUT_OF_RANGE) throw OutOfRangeError(message);
-    throw ConversionError(message);
+    const std::string quoted = value_in_message(v);
+    const std::string message = fill_utf8(why, quoted);
+    if (why == TEXT_OUT_OF_RANGE)
+        throw OutOfRangeError(conversion_facts(ErrorKind::SongIdOutOfRange, quoted), message);
+    throw ConversionError(conversion_facts(ErrorKind::SongIdNotInteger, quoted), message);
 }
 
 }  // namespace
 
 std::string value_in_message(const Value& v) {
-    if (v.is_array()) return "an array";
-    if (v.is_object()) return "an object";
+    if (v.is_array()) return TEXT_AN_ARRAY;
+    if (v.is_object()) return TEXT_AN_OBJECT;
     if (v.is_string()) return json_quote(cut_for_message(v.as_string()));
     return cut_for_message(to_json_text(v));
 }
@@ -123,28 +132,29 @@ std::int64_t to_int(const Value& value) {
 
 std::int64_t entry_song_id(const Value& entry, std::int64_t missing_value) {
     if (!entry.is_object())
-        throw ConversionError(fill_utf8(TEXT_VALUE_NOT_OBJECT, value_in_message(entry)));
+        throw ConversionError(conversion_facts(ErrorKind::EntryNotObject, value_in_message(entry)),
+                              fill_utf8(TEXT_VALUE_NOT_OBJECT, value_in_message(entry)));
     static const Key song_id("song_id");
     const Value* id = entry.as_object().find(song_id);
     if (!id) return missing_value;
     try {
         return to_int(*id);
     } catch (const OutOfRangeError& e) {
-        throw OutOfRangeError(fill_utf8(TEXT_SONG_ID_FAILS, std::string_view(e.what())));
+        throw OutOfRangeError(e.facts(), fill_utf8(TEXT_SONG_ID_FAILS, std::string_view(e.what())));
     } catch (const ConversionError& e) {
-        throw ConversionError(fill_utf8(TEXT_SONG_ID_FAILS, std::string_view(e.what())));
+        throw ConversionError(e.facts(), fill_utf8(TEXT_SONG_ID_FAILS, std::string_view(e.what())));
     }
 }
 
 std::optional<UnusableEntry> find_unusable_entry(const std::vector<Value>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].is_object()) return UnusableEntry{i, true, false, {}};
+        if (!entries[i].is_object()) return UnusableEntry{i, true, false, {}, {}};
         try {
             entry_song_id(entries[i], 0);
         } catch (const OutOfRangeError& e) {
-            return UnusableEntry{i, false, true, e.what()};
+            return UnusableEntry{i, false, true, e.what(), e.facts().value};
         } catch (const ConversionError& e) {
-            return UnusableEntry{i, false, false, e.what()};
+            return UnusableEntry{i, false, false, e.what(), e.facts().value};
         }
     }
     return std::nullopt;
@@ -155,7 +165,8 @@ std::int64_t suggest_next_id(const std::vector<Value>& entries) {
     std::int64_t largest = std::numeric_limits<std::int64_t>::min();
     for (const Value& e : entries) largest = std::max(largest, entry_song_id(e, 0));
     if (largest == std::numeric_limits<std::int64_t>::max())
-        throw ConversionError(fill_utf8(TEXT_NO_NEXT_SONG_ID, std::to_string(largest)));
+        throw ConversionError(conversion_facts(ErrorKind::NoNextSongId, std::to_string(largest)),
+                              fill_utf8(TEXT_NO_NEXT_SONG_ID, std::to_string(largest)));
     return largest + 1;
 }
 

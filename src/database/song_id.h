@@ -42,6 +42,7 @@ struct UnusableEntry {
     bool not_object = false;
     bool out_of_range = false;  // an integer (or a number) beyond the 64-bit range
     std::string reason;
+    std::string value;  // the song_id as a message quotes it
 };
 std::optional<UnusableEntry> find_unusable_entry(const std::vector<Value>& entries);
 

@@ -1,5 +1,6 @@
-// The song table's failure wordings, each once, in the tool's language (the window says the same
-// facts in its own, editor/window_texts.h). An entry is named by its position, counted from 1.
+// The song table's failure wordings, each once, in English (the tool's and the logs'; the window
+// words the same facts in Japanese, editor/failure_texts.cpp). An entry is named by its position,
+// counted from 1.
 #pragma once
 
 #include <QString>
@@ -21,6 +22,10 @@ inline constexpr QStringView TEXT_ENTRY_BAD_SONG_ID = u"entry %1: %2";
 inline constexpr QStringView TEXT_SAVE_MISSING_KEY =
     u"song entry %1 (song_id %2) lacks the key '%3'";
 inline constexpr QStringView TEXT_SAVE_MISSING_KEY_NO_ID = u"song entry %1 lacks the key '%2'";
+
+// How a message quotes a container, which it does not show (value_in_message).
+inline constexpr const char* TEXT_AN_ARRAY = "an array";
+inline constexpr const char* TEXT_AN_OBJECT = "an object";
 
 // The song-id rule's, which sees one value and knows no position. %1: the value as a message
 // quotes it (value_in_message).
@@ -47,6 +52,8 @@ inline constexpr QStringView TEXT_LOCK_NOT_PERMITTED =
     u"cannot create the lock file %1: Permission denied";
 inline constexpr QStringView TEXT_CHANGED_ON_DISK =
     u"changed on disk since it was read; nothing written";
+// After a reading's refusal of a table that has backups beside it: %1 the newest.
+inline constexpr QStringView TEXT_NEWEST_BACKUP = u" (the newest backup beside it: %1)";
 inline constexpr QStringView TEXT_BACKUP_REQUIRED =
     u"the backup failed, so nothing was written (--no-backup writes without one)";
 

@@ -31,6 +31,7 @@
 #include "editor/dialogs.h"
 #include "editor/elided_label.h"
 #include "editor/entry_pane.h"
+#include "editor/failure_texts.h"
 #include "editor/form_field.h"
 #include "editor/guarded.h"
 #include "editor/json_drop.h"
@@ -288,7 +289,7 @@ void App::_reopen_last_json() {
         const WaitCursor busy;
         load_json(path);
     } catch (const std::exception& e) {
-        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + QString::fromUtf8(e.what()));
+        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + window_reason(e));
     }
 }
 

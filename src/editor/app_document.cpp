@@ -1,5 +1,7 @@
 // The document commands: Open, Load and Save, with the settings file that remembers the path.
+#include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopedValueRollback>
 #include <QStringList>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/entry_pane.h"
+#include "editor/failure_texts.h"
 #include "editor/settings.h"
 #include "editor/wait_cursor.h"
 #include "editor/window_texts.h"
@@ -20,11 +23,8 @@ namespace mde {
 
 namespace {
 
+// The log keeps the core's English; the dialog shows the window's words.
 QString reason_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// The window's wording of the session's refusal of unusable entries.
-const EntryRefusalTexts WINDOW_REFUSAL_TEXTS = {MSG_ENTRY_NOT_OBJECT, MSG_ENTRY_BAD_ID,
-                                                MSG_ENTRY_ID_OUT_OF_RANGE};
 
 }  // namespace
 
@@ -44,13 +44,13 @@ void App::_open_chosen(const QString& path) {
         remember_last_json(path);
     } catch (const std::exception& e) {
         log(LOG_OPEN_FAILED + reason_of(e));
-        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + reason_of(e));
+        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + window_reason(e));
     }
 }
 
 void App::load_json(const QString& path) {
     // The entry pane lets go of the last document's song when the document is reset.
-    document_.open(path, WINDOW_REFUSAL_TEXTS);
+    document_.open(path);
     refresh_list();
     // With no row listed no selection refills the form: the last document's song goes now.
     if (list_pane_->filtered_indices().empty()) entry_pane_->clear_form();
@@ -63,6 +63,10 @@ void App::load_json(const QString& path) {
         }
         status(STATUS_REPEATED_SONG_IDS.arg(named.join(QStringLiteral(", "))));
     }
+    // Until the first Save the status line names what it will change of the file's data.
+    if (const QString changes = save_preview_text(document_.session().save_preview());
+        !changes.isEmpty())
+        status(changes);
     update_next_id_label();
 }
 
@@ -76,7 +80,7 @@ void App::cmd_restore_backup() {
     {
         const WaitCursor busy;
         for (const BackupFile& file : list_backups(json_path()))
-            backups.push_back(summarize_backup(file, &entries(), WINDOW_REFUSAL_TEXTS));
+            backups.push_back(summarize_backup(file, &entries()));
     }
     if (backups.empty()) {
         status(STATUS_NO_BACKUPS);
@@ -95,7 +99,7 @@ void App::cmd_restore_backup() {
 
 void App::load_backup(const QString& backup_path) {
     // As after Load: the entry pane lets go of the last content's song when the document is reset.
-    document_.take_content_of(backup_path, WINDOW_REFUSAL_TEXTS);
+    document_.take_content_of(backup_path);
     refresh_list();
     if (list_pane_->filtered_indices().empty()) entry_pane_->clear_form();
     status(STATUS_BACKUP_LOADED.arg(QFileInfo(backup_path).fileName()));
@@ -117,16 +121,28 @@ bool App::cmd_save() {
         if (chosen.isEmpty()) return false;
         set_json_path(chosen);
     }
-    // Another program's version is replaced only when the user says so (the backup keeps it).
-    if (QFileInfo(json_path()).isFile() && document_.session().changed_on_disk() &&
-        !dialogs_.ask_yes_no(this, TITLE_CONFIRM, MSG_CHANGED_ON_DISK)) {
-        status(STATUS_SAVE_DECLINED);
-        return false;
-    }
+    // Another program's version is replaced only when the user says so (the backup keeps it),
+    // and the old version is lost without a backup only when the user says so. The session asks
+    // with the lock let go and compares the file again under it after the answer.
+    // The questions come inside the save's wait: the pointer is the user's while they show.
+    const auto ask = [this](const QString& question) {
+        QGuiApplication::restoreOverrideCursor();
+        const bool yes = dialogs_.ask_yes_no(this, TITLE_CONFIRM, question);
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return yes;
+    };
+    SaveOptions options;
+    options.replace_changed = [ask] { return ask(MSG_CHANGED_ON_DISK); };
+    options.save_without_backup = [ask](const FileError& why) {
+        return ask(MSG_SAVE_WITHOUT_BACKUP.arg(window_reason(why)));
+    };
     bool written = false;
     try {
         const WaitCursor busy;
-        document_.save(SaveOptions{});
+        if (!document_.save(options)) {
+            status(STATUS_SAVE_DECLINED);
+            return false;
+        }
         written = true;
         // Save moves nothing: the form's song stays selected, the list where it was.
         refresh_list(true);
@@ -135,7 +151,7 @@ bool App::cmd_save() {
     } catch (const std::exception& e) {
         log(LOG_SAVE_FAILED + reason_of(e));
         status(STATUS_SAVE_FAILED);
-        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + reason_of(e));
+        dialogs_.error(this, TITLE_ERROR, MSG_SAVE_FAILED + u'\n' + window_reason(e));
     }
     remember_last_json(json_path());
     if (written && entry_pane_->target().kind == FormTarget::Draft && entry_pane_->has_edits())

@@ -4,6 +4,7 @@
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/entry_pane.h"
+#include "editor/failure_texts.h"
 #include "editor/guarded.h"
 #include "editor/window_texts.h"
 #include "log/log.h"

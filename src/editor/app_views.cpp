@@ -7,6 +7,7 @@
 #include "editor/app.h"
 #include "editor/dialogs.h"
 #include "editor/entry_pane.h"
+#include "editor/failure_texts.h"
 #include "editor/song_filter.h"
 #include "editor/song_list_pane.h"
 #include "editor/wait_cursor.h"
@@ -90,9 +91,8 @@ void App::cmd_sort_by_id() {
         status(STATUS_SORTED);
         log(LOG_SORTED);
     } catch (const std::exception& e) {
-        const QString reason = QString::fromUtf8(e.what());
-        log(LOG_SORT_FAILED + reason);
-        dialogs_.error(this, TITLE_ERROR, MSG_SORT_FAILED + u'\n' + reason);
+        log(LOG_SORT_FAILED + QString::fromUtf8(e.what()));
+        dialogs_.error(this, TITLE_ERROR, MSG_SORT_FAILED + u'\n' + window_reason(e));
     }
 }
 

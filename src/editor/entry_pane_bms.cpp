@@ -1,37 +1,18 @@
 // BMS import into the entry pane's form: the drop box (click to pick, or drop) and the hint
 // label (drop).
 #include <QFileInfo>
-#include <optional>
 
 #include "bms/bms_header.h"
+#include "database/chart_entry.h"
 #include "editor/bms_drop.h"
 #include "editor/dialog_folders.h"
 #include "editor/dialogs.h"
 #include "editor/entry_pane.h"
-#include "editor/form_fields.h"
 #include "editor/window_texts.h"
 #include "log/log.h"
+#include "text/text.h"
 
 namespace mde {
-
-namespace {
-
-const std::optional<QString>& chart_text(const BmsHeader& header, ChartText which) {
-    static const std::optional<QString> none;
-    switch (which) {
-        case ChartText::Title:
-            return header.title;
-        case ChartText::Genre:
-            return header.genre;
-        case ChartText::Artist:
-            return header.artist;
-        case ChartText::None:
-            break;
-    }
-    return none;
-}
-
-}  // namespace
 
 void EntryPane::_bms_pick_file() {
     const QString path = dialog_folders_.chose_chart(dialogs_.open_file(
@@ -66,13 +47,12 @@ void EntryPane::apply_bms(const QString& path) {
     status(BMS_IMPORTED_STATUS);
 }
 
-// The fields the form table fills from a chart, top to bottom. Program writes go through
-// set_field, so each reaches the change tracking as typing would: with a row selected that song
-// gets its dirty mark and keeps the form.
+// The fields a chart fills, top to bottom, by the rule the tool's add follows too. Program writes
+// go through set_field, so each reaches the change tracking as typing would: with a row selected
+// that song gets its dirty mark and keeps the form.
 void EntryPane::_set_header_fields(const BmsHeader& header) {
-    for (const FormFieldSpec& spec : FORM_FIELDS)
-        if (const std::optional<QString>& text = chart_text(header, spec.from_chart))
-            set_field(spec.key, *text);
+    for (const auto& [key, value] : chart_fields(header, ChartTitle::AlsoTitleAscii))
+        set_field(key.view(), text_from_utf8(value.as_string()));
 }
 
 }  // namespace mde

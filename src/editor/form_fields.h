@@ -13,9 +13,6 @@
 
 namespace mde {
 
-// The header text of a chart that a BMS import writes into a field.
-enum class ChartText { None, Title, Genre, Artist };
-
 struct FormFieldSpec {
     std::string_view key;    // the entry's key
     std::string_view label;  // the caption beside the field (and its accessible name)
@@ -25,9 +22,8 @@ struct FormFieldSpec {
     // DEFAULT_ENTRY, so the form and new entries cannot disagree about it.
     std::int64_t min = std::numeric_limits<std::int64_t>::min();
     std::int64_t max = std::numeric_limits<std::int64_t>::max();
-    bool required = false;                   // Save one refuses a blank value
-    QStringView tooltip = {};                // null: the level tooltip of the key
-    ChartText from_chart = ChartText::None;  // the chart text a BMS import writes here
+    bool required = false;     // Save one refuses a blank value
+    QStringView tooltip = {};  // null: the level tooltip of the key
 
     constexpr bool has_range() const {
         return min != std::numeric_limits<std::int64_t>::min() ||
@@ -36,15 +32,13 @@ struct FormFieldSpec {
 };
 
 namespace form_detail {
-constexpr FormFieldSpec text(std::string_view key, int width, bool required, QStringView tooltip,
-                             ChartText from_chart = ChartText::None) {
+constexpr FormFieldSpec text(std::string_view key, int width, bool required, QStringView tooltip) {
     return {.key = key,
             .label = key,
             .width = width,
             .numeric = false,
             .required = required,
-            .tooltip = tooltip,
-            .from_chart = from_chart};
+            .tooltip = tooltip};
 }
 constexpr FormFieldSpec number(std::string_view key, int width, QStringView tooltip) {
     return {.key = key, .label = key, .width = width, .numeric = true, .tooltip = tooltip};
@@ -55,10 +49,10 @@ constexpr FormFieldSpec level(std::string_view key) { return {key, key, 6, true,
 // In the form's order, top to bottom: ten fields, a separator, the ten levels.
 inline constexpr std::array<FormFieldSpec, 20> FORM_FIELDS = {
     form_detail::number("song_id", 12, u"曲ID（重複禁止）"),
-    form_detail::text("title", 48, true, u"曲名（日本語）", ChartText::Title),
-    form_detail::text("title_ascii", 48, false, u"半角タイトル", ChartText::Title),
-    form_detail::text("genre", 48, true, u"ジャンル名", ChartText::Genre),
-    form_detail::text("artist", 48, true, u"アーティスト名", ChartText::Artist),
+    form_detail::text("title", 48, true, u"曲名（日本語）"),
+    form_detail::text("title_ascii", 48, false, u"半角タイトル"),
+    form_detail::text("genre", 48, true, u"ジャンル名"),
+    form_detail::text("artist", 48, true, u"アーティスト名"),
     form_detail::number("font_idx", 8, u"フォントインデックス（標準0）"),
     form_detail::number("game_version", 8, u"収録バージョン番号"),
     form_detail::number("volume", 8, u"音量（標準100）"),

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editor/dialogs.h"
+#include "editor/failure_texts.h"
 #include "editor/window_texts.h"
 
 namespace mde {
@@ -33,7 +34,10 @@ QTreeWidgetItem* row_of(const BackupSummary& s, int index) {
     }
     if (!s.songs) {
         item->setText(SONGS, RESTORE_UNREADABLE);
-        for (int c = TIME; c < COLUMNS; ++c) item->setToolTip(c, s.file.path + u'\n' + s.failure);
+        // The reason names the backup itself, as the tool's does.
+        const QString reason =
+            window_reason(s.failure_facts, s.file.path + QStringLiteral(": ") + s.failure);
+        for (int c = TIME; c < COLUMNS; ++c) item->setToolTip(c, reason);
         item->setFlags(Qt::NoItemFlags);
         return item;
     }

@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "fileio/regular_file.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
 #include "log/log.h"
-#include "text/regular_file.h"
 #include "text/text.h"
 
 namespace mde {
@@ -24,7 +24,9 @@ Object read_config() {
         throw IoError(QString(path + QStringLiteral(": ") + reason).toStdString());
     };
     QFile file(path);
-    if (const QString refused = open_regular_file(file, QIODevice::ReadOnly); !refused.isEmpty())
+    // The working folder may be shared: a link planted at the name is not followed.
+    if (const QString refused = open_regular_file(file, QIODevice::ReadOnly, LinkPolicy::Refuse);
+        !refused.isEmpty())
         return fail(refused);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return fail(file.errorString());
@@ -42,7 +44,8 @@ Object read_config() {
 
 Object load_config() {
     try {
-        if (!QFileInfo::exists(config_path())) return {};
+        const QFileInfo info(config_path());
+        if (!info.exists() && !info.isSymLink()) return {};
         return read_config();
     } catch (const std::exception& e) {
         log(LOG_CONFIG_LOAD_FAILED + QString::fromUtf8(e.what()));
@@ -54,7 +57,8 @@ Object load_config() {
 
 void save_config(const Object& cfg) {
     try {
-        write_file_atomically(config_path(), to_json_text(Value(cfg), 2, LINE_ENDING));
+        // Made as backups are: a link at the name is refused, never written through.
+        replace_own_file(config_path(), to_json_text(Value(cfg), 2, LINE_ENDING));
     } catch (const std::exception& e) {
         log(LOG_CONFIG_SAVE_FAILED + QString::fromUtf8(e.what()));
     } catch (...) {

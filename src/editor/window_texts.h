@@ -97,14 +97,9 @@ inline const QString MSG_LEVEL_RANGE = QStringLiteral("%1 は 0〜99 で入力�
 // Save's question when another program changed the file since it was loaded or last saved.
 inline const QString MSG_CHANGED_ON_DISK =
     QStringLiteral("ファイルは他のプログラムによって変更されています。上書きしますか？");
-// Load's check of the whole document before it replaces the open one: %1 the entry's position
-// (from 1), %2 why its song_id fails.
-inline const QString MSG_ENTRY_NOT_OBJECT =
-    QStringLiteral("%1 番目の曲データがオブジェクトではありません");
-inline const QString MSG_ENTRY_BAD_ID =
-    QStringLiteral("%1 番目の曲の song_id が整数ではありません: %2");
-inline const QString MSG_ENTRY_ID_OUT_OF_RANGE =
-    QStringLiteral("%1 番目の曲の song_id が64ビット整数の範囲外です: %2");
+// Save's question when the backup of the previous version cannot be made: %1 the reason.
+inline const QString MSG_SAVE_WITHOUT_BACKUP =
+    QStringLiteral("バックアップを作成できませんでした（%1）。バックアップなしで保存しますか？");
 // The list's refusal of an entry it cannot show, in the core's language: %1 its position.
 inline const QString ERR_LIST_ENTRY_NOT_OBJECT =
     QStringLiteral("entry %1 of the song table is not an object");

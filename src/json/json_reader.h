@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/file_stamp.h"
 #include "json/arena.h"
 #include "json/errors.h"
-#include "json/file_stamp.h"
 #include "json/json_value.h"
 
 namespace mde {

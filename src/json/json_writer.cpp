@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "fileio/file_identity.h"
 #include "json/detail/writer.h"
-#include "json/file_identity.h"
 #include "json/json_value.h"
 
 namespace mde {

@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "fileio/regular_file.h"
 #include "text/text.h"
 #include "text/utf8.h"
 
@@ -95,7 +97,8 @@ std::optional<LineCounter> count_file_lines(QFile& file) {
 // this process last left it.
 std::optional<int> current_lines(QFile& current, const QString& where) {
     KnownLog& known = known_log();
-    const QFileInfo info(current.fileName());
+    // By its name: a QFile opened on a handle keeps none.
+    const QFileInfo info(LOG_FILE);
     if (known.describes(where, info)) return known.lines;
     known = KnownLog{};
     const std::optional<LineCounter> counted = count_file_lines(current);
@@ -108,8 +111,9 @@ std::optional<int> current_lines(QFile& current, const QString& where) {
 void rotate_if_full() {
     QFile current(LOG_FILE);
     if (!current.exists()) return;
-    // Opened each time all the same: a log that cannot be read skips the rotation.
-    if (!current.open(QIODevice::ReadOnly)) return;
+    // Opened each time all the same: a log that cannot be read skips the rotation, and so does
+    // a link, FIFO or device at its name (the append below refuses them).
+    if (!open_regular_file(current, QIODevice::ReadOnly, LinkPolicy::Refuse).isEmpty()) return;
     const std::optional<int> lines = current_lines(current, QFileInfo(LOG_FILE).absoluteFilePath());
     current.close();
     if (!lines || *lines < LOG_ROTATE_LINES) return;
@@ -121,6 +125,18 @@ void rotate_if_full() {
         QFile::rename(LOG_FILE, name);
         return;
     }
+}
+
+// The working folder may be shared: a link planted at app.log would have the log written into
+// its target, a FIFO would hold the first log line for ever. Such a name is refused and said so
+// once on standard error, the one place left to say it; logging goes on without the file.
+void warn_refused_once(const QString& reason) {
+    static bool warned = false;
+    if (warned || (reason != IS_A_SYMBOLIC_LINK && reason != NOT_A_REGULAR_FILE)) return;
+    warned = true;
+    const QByteArray line =
+        (LOG_REFUSED + LOG_FILE + QStringLiteral(": ") + reason).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
 // After this process appended record to a file it knew: the count without a read, as long as
@@ -158,8 +174,12 @@ void append_record(std::string_view msg) {
     }
     record += LINE_ENDING;
     QFile file(LOG_FILE);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    const qint64 size_before = file.size();
+    if (const QString refused = open_own_file_to_append(file); !refused.isEmpty()) {
+        warn_refused_once(refused);
+        return;
+    }
+    // Asked of the name: a QFile opened on a handle to append reports the size at its position.
+    const qint64 size_before = QFileInfo(LOG_FILE).size();
     const bool written = file.write(record.data(), qint64(record.size())) == qint64(record.size());
     file.close();
     if (written)

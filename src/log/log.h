@@ -9,6 +9,9 @@
 namespace mde {
 
 inline const QString LOG_FILE = QStringLiteral("app.log");
+// Written once to standard error when app.log is a link, FIFO or device, which the log never
+// writes through; followed by "app.log: " and the reason.
+inline const QString LOG_REFUSED = QStringLiteral("[WARN] log file not written: ");
 inline constexpr int LOG_ROTATE_LINES = 1000;
 
 // Appends "<local time> <msg>" to app.log; never fails toward the caller.

@@ -60,7 +60,7 @@ TEST(BackupsCommand, ListsNewestFirstWithSongsAndChangesSinceEach) {
                        " bytes  4 songs  1 added, 2 removed, 1 changed\n"
                        "music_data_backup_20240301_000000_2.json  2024-03-01 00:00:00  12 bytes"
                        "  unreadable: "
-                       "JSONフォーマットが不正です（{data_ver, data: []} 必須）\n"));
+                       "invalid JSON format ({data_ver, data: []} required)\n"));
     EXPECT_EQ(r.err, "");
 }
 
@@ -80,7 +80,7 @@ TEST(BackupsCommand, JsonGivesTheSameOneObjectALine) {
                   "\"music_data_backup_20240301_000000_2.json\", \"time\": \"2024-03-01 "
                   "00:00:00\", \"size\": 12, \"songs\": null, \"added\": null, \"removed\": null, "
                   "\"changed\": null, \"error\": \""
-                  "JSONフォーマットが不正です（{data_ver, data: []} 必須）\"}\n"));
+                  "invalid JSON format ({data_ver, data: []} required)\"}\n"));
 }
 
 TEST(BackupsCommand, ATableInAFolderListsItsBackupsByTheirPath) {

@@ -240,7 +240,7 @@ TEST(NextId, PrintsTheNextFreeNumber) {
 
 // Every refusal: status 1, nothing on standard output, one line naming the file and the reason.
 TEST(Refusals, NameTheFileAndTheReason) {
-    const std::string shape = mde::SHAPE_ERROR;
+    const std::string shape = "invalid JSON format ({data_ver, data: []} required)";
     const struct {
         const char* command;
         const char* file;

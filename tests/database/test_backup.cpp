@@ -20,6 +20,10 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
 #endif
 
 namespace mde {
@@ -320,6 +324,86 @@ TEST_F(Backup, AReadOnlyDirectoryIsLoggedAndLeavesNoCopy) {
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].rfind("[ERROR] backup failed: ", 0), 0u);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+#ifdef MDE_HAVE_FILE_FAULTS
+// An access ACL: owner rw, user 12345 r, group r, mask r, others nothing (the kernel's form).
+std::string acl_with_a_named_user() {
+    std::string acl;
+    const auto put32 = [&](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        put32(id);
+    };
+    put32(2);
+    entry(0x01, 6, uint32_t(-1));
+    entry(0x02, 4, 12345);
+    entry(0x04, 4, uint32_t(-1));
+    entry(0x10, 4, uint32_t(-1));
+    entry(0x20, 0, uint32_t(-1));
+    return acl;
+}
+
+struct stat stat_of(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st;
+}
+#endif
+
+// The backup is readable by whom the table is: its owner, group and ACL go with the copy.
+TEST_F(Backup, TakesTheTablesOwnerGroupAndAcl) {
+#ifdef MDE_HAVE_FILE_FAULTS
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    write_bytes(db, "content");
+    const QByteArray native = QFile::encodeName(db);
+    ASSERT_EQ(chown(native.constData(), 12345, 23456), 0);
+    ASSERT_EQ(chmod(native.constData(), 0660), 0);
+    const std::string acl = acl_with_a_named_user();
+    const bool has_acl =
+        setxattr(native.constData(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    const QString made = backup_json(db, WHEN);
+    ASSERT_FALSE(made.isEmpty());
+    const struct stat st = stat_of(made);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, stat_of(db).st_mode & 07777);
+    if (has_acl) {
+        std::string copied(256, '\0');
+        const ssize_t n = getxattr(QFile::encodeName(made).constData(), "system.posix_acl_access",
+                                   copied.data(), copied.size());
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(copied.substr(0, size_t(n)), acl);
+    }
+#else
+    GTEST_SKIP() << "owners and ACLs as Linux keeps them";
+#endif
+}
+
+// A user who may read another's table but not give the copy its group: the copy is left to
+// its owner alone, so the user's own group cannot read what the table's group could.
+TEST_F(Backup, WithoutTheTablesGroupTheCopyIsTheOwnersAlone) {
+#ifdef MDE_HAVE_FILE_FAULTS
+    if (geteuid() != 0) GTEST_SKIP() << "a second user is only at hand for root (numeric ids)";
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    write_bytes(db, "content");
+    ASSERT_EQ(chown(QFile::encodeName(db).constData(), 0, 23456), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(db).constData(), 0664), 0);
+    QString made;
+    EXPECT_EQ(
+        test::run_as(test::UNUSED_UID, {test::UNUSED_GID}, [&] { made = backup_json(db, WHEN); }),
+        "");
+    const QString expected = dir.filePath(u"music_data_backup_20240305_070809.json"_s);
+    ASSERT_TRUE(QFileInfo::exists(expected));
+    const struct stat st = stat_of(expected);
+    EXPECT_EQ(st.st_uid, test::UNUSED_UID);
+    EXPECT_NE(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_bytes(expected), "content");
+#else
+    GTEST_SKIP() << "owners and groups as POSIX keeps them";
+#endif
 }
 
 }  // namespace

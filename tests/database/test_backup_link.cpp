@@ -52,7 +52,7 @@ protected:
         const timespec times[2] = {{1000000000, 123456789}, {1100000000, 987654321}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(table).constData(), times, 0), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(table).constData(), 0640), 0);
-        session.open(table, TOOL_REFUSAL_TEXTS);
+        session.open(table);
         session.append(song(1002, "c"));
     }
     QStringList backups() const {

@@ -198,18 +198,18 @@ TEST_F(BackupList, ASummaryCountsSongsAndComparesOrNamesTheFault) {
     std::vector<BackupFile> files = list_backups(table);
     ASSERT_EQ(files.size(), 2u);
     DocumentSession open;
-    open.open(table, TOOL_REFUSAL_TEXTS);
+    open.open(table);
 
-    const BackupSummary fine = summarize_backup(files[1], &open.entries(), TOOL_REFUSAL_TEXTS);
+    const BackupSummary fine = summarize_backup(files[1], &open.entries());
     ASSERT_TRUE(fine.songs);
     EXPECT_EQ(*fine.songs, 3u);
     ASSERT_TRUE(fine.changes);
     EXPECT_EQ(fine.changes->added, 1u);    // 1001
     EXPECT_EQ(fine.changes->removed, 2u);  // 1002, 1003
     EXPECT_EQ(fine.changes->changed, 0u);
-    EXPECT_FALSE(summarize_backup(files[1], nullptr, TOOL_REFUSAL_TEXTS).changes);
+    EXPECT_FALSE(summarize_backup(files[1], nullptr).changes);
 
-    const BackupSummary refused = summarize_backup(files[0], &open.entries(), TOOL_REFUSAL_TEXTS);
+    const BackupSummary refused = summarize_backup(files[0], &open.entries());
     EXPECT_FALSE(refused.songs);
     EXPECT_FALSE(refused.changes);
     EXPECT_EQ(refused.failure, u"entry 1 is not an object"_s);
@@ -219,9 +219,9 @@ TEST_F(BackupList, TakenContentIsUnsavedAndTheNextSaveBacksUpTheTableFirst) {
     const QString backup = at(u"music_data_backup_20240305_070809.json"_s);
     write_json(backup, Value("old"), {song(5, "five")});
     DocumentSession session;
-    session.open(table, TOOL_REFUSAL_TEXTS);
+    session.open(table);
     const std::string table_bytes = read_bytes(table);
-    session.take_content_of(backup, TOOL_REFUSAL_TEXTS);
+    session.take_content_of(backup);
     EXPECT_TRUE(session.modified());
     EXPECT_EQ(session.path(), table);
     EXPECT_EQ(read_bytes(table), table_bytes);
@@ -240,12 +240,12 @@ TEST_F(BackupList, ARefusedBackupLeavesTheSessionAsItWas) {
     const QString backup = at(u"music_data_backup_20240305_070809.json"_s);
     write_bytes(backup, "{\"data_ver\": 1, \"data\": [{\"song_id\": \"x\"}]}");
     DocumentSession session;
-    session.open(table, TOOL_REFUSAL_TEXTS);
-    EXPECT_THROW(session.take_content_of(backup, TOOL_REFUSAL_TEXTS), FormatError);
+    session.open(table);
+    EXPECT_THROW(session.take_content_of(backup), FormatError);
     EXPECT_EQ(session.entries().size(), 2u);
     EXPECT_FALSE(session.modified());
     write_bytes(backup, "not json");
-    EXPECT_THROW(session.take_content_of(backup, TOOL_REFUSAL_TEXTS), ParseError);
+    EXPECT_THROW(session.take_content_of(backup), ParseError);
     EXPECT_EQ(session.entries().size(), 2u);
 }
 

@@ -57,7 +57,9 @@ TEST(JsonReader, ShapeIsCheckedWithTheFixedMessage) {
             document_from_value(parse_json(text));
             ADD_FAILURE() << "accepted";
         } catch (const FormatError& e) {
-            EXPECT_STREQ(e.what(), "JSONフォーマットが不正です（{data_ver, data: []} 必須）");
+            // The tool's English; the window words the kind (its failure table's test).
+            EXPECT_STREQ(e.what(), "invalid JSON format ({data_ver, data: []} required)");
+            EXPECT_EQ(e.facts().kind, ErrorKind::BadShape);
         }
     }
     const Document doc =

@@ -1,6 +1,8 @@
-// Merging a collected form record into a new or a stored entry.
+// Merging a collected form record into a new or a stored entry, and a chart's header into a new
+// one.
 #include <gtest/gtest.h>
 
+#include "database/chart_entry.h"
 #include "database/key_table.h"
 #include "database/merges.h"
 #include "json/json_value.h"
@@ -115,6 +117,44 @@ TEST(MergePreserveUnknown, IgnoresRecordKeysOutsideTheKeyOrder) {
     record.set("stray", Value(1));
     const Object merged = merge_preserve_unknown(stored_entry(), record);
     EXPECT_FALSE(merged.contains("stray"));
+}
+
+}  // namespace
+}  // namespace mde
+
+namespace mde {
+namespace {
+
+// One chart-to-song rule for the window's import and the tool's add; what differs is where the
+// title goes besides title.
+TEST(EntryFromChart, TheTitleParameterIsTheOnlyDifference) {
+    const BmsHeader full{QStringLiteral("曲"), QStringLiteral("ジャンル"), QStringLiteral("人")};
+    const BmsHeader title_only{QStringLiteral("曲"), std::nullopt, std::nullopt};
+    const struct {
+        const char* name;
+        BmsHeader header;
+        ChartTitle title;
+        Object fields;
+    } cases[] = {
+        {"tool", full, ChartTitle::TitleOnly,
+         Object{{"title", Value("曲")}, {"genre", Value("ジャンル")}, {"artist", Value("人")}}},
+        {"window", full, ChartTitle::AlsoTitleAscii,
+         Object{{"title", Value("曲")},
+                {"title_ascii", Value("曲")},
+                {"genre", Value("ジャンル")},
+                {"artist", Value("人")}}},
+        {"only a title", title_only, ChartTitle::AlsoTitleAscii,
+         Object{{"title", Value("曲")}, {"title_ascii", Value("曲")}}},
+        {"nothing found", BmsHeader{}, ChartTitle::TitleOnly, Object{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chart_fields(c.header, c.title), c.fields);
+        Object expected = DEFAULT_ENTRY;
+        expected.set("song_id", Value(1234));
+        for (const auto& [key, value] : c.fields) expected.set(key, value);
+        EXPECT_EQ(entry_from_chart(c.header, 1234, c.title), expected);
+    }
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // `music-data add` against the window: the same charts added to the same table, once with New,
-// the BMS import, Save one and Save, once with the tool, give the same file byte for byte.
+// the BMS import, Save one and Save, once with the tool, give the same songs by the one
+// chart-to-song rule, apart from what its parameter and the form say.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <string>
 
+#include "database/document.h"
 #include "editor/bms_drop.h"
+#include "json/json_value.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 #include "support/tool_run.h"
+#include "text/text.h"
 
 namespace mde::test {
 namespace {
@@ -46,29 +50,37 @@ TEST_F(AddMatchesEditor, SameChartsSameBytes) {
     const QString by_editor = copy_into(QStringLiteral("editor"), table);
     const QString by_tool = copy_into(QStringLiteral("tool"), table);
 
-    // The window's Save one demands a BGA name; the tool leaves the default. A marker the
-    // test puts back to the default after the save stands for that one difference.
-    const std::string marker = "bga-name-typed-by-the-test";
+    // The window's Save one demands a BGA name, which the tool leaves at its default.
+    const std::string bga = "bg";
     start();
     open(by_editor);
     for (const QString& chart : charts) {
         click("btn_new");
         dialogs.open_answers.push_back(chart);
         QTest::mouseClick(child<FileDropLabel>("frame_bms_drop"), Qt::LeftButton);
-        access().set_field("title_ascii", QString());  // the import copies the title there
-        access().set_field("bga_filename", QString::fromStdString(marker));
+        access().set_field("bga_filename", QString::fromStdString(bga));
         click("btn_save_one");
     }
     trigger("act_save");
     for (const DialogCall& e : dialogs.errors()) ADD_FAILURE() << e.text.toStdString();
-    std::string expected = read_bytes(by_editor);
-    for (size_t at; (at = expected.find(marker)) != std::string::npos;)
-        expected.replace(at, marker.size(), "");
 
     const ToolRun r = run_tool(QStringList{QStringLiteral("add"), by_tool} + charts);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_bytes(by_tool), expected);
-    EXPECT_NE(expected, read_bytes(table));
+    // One rule made both: each song is the tool's with the title also in title_ascii (the
+    // import's ChartTitle::AlsoTitleAscii) and the BGA name the form asked for.
+    Document expected = read_json(by_tool);
+    const size_t stored = read_json(table).entries.size();
+    ASSERT_EQ(expected.entries.size(), stored + size_t(charts.size()));
+    for (size_t i = stored; i < expected.entries.size(); ++i) {
+        Object& song = expected.entries[i].as_object();
+        EXPECT_EQ(song.find("title_ascii")->as_string(), "");
+        const Value title = *song.find("title");
+        song.set("title_ascii", title);
+        song.set("bga_filename", Value(bga));
+    }
+    EXPECT_EQ(read_bytes(by_editor),
+              serialize_document(expected.data_ver, expected.entries, LINE_ENDING));
+    EXPECT_NE(read_bytes(by_tool), read_bytes(table));
     EXPECT_EQ(backups_in(QStringLiteral("editor")), 1);
     EXPECT_EQ(backups_in(QStringLiteral("tool")), 1);
     // The editor's log lines of the save, on standard error.

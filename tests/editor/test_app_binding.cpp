@@ -359,7 +359,7 @@ TEST_F(BindingTest, ASongLackingAShownKeyIsNamedAndCanBeMended) {
     const QString text = dialogs.errors()[0].text;
     EXPECT_TRUE(text.startsWith(u"保存に失敗しました。\n"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"song_id 1001"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"entry 2"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"2 番目の曲"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"'bga_delay'"_s)) << text.toStdString();
     EXPECT_EQ(status_text(), u"保存に失敗しました"_s);
 

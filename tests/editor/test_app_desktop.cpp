@@ -123,7 +123,11 @@ TEST_F(DesktopTest, AFileGivenThatCannotBeOpenedGetsOpensErrorDialog) {
         ASSERT_TRUE(errors[0].text.startsWith(LOAD_FAILED)) << errors[0].text.toStdString();
         const QString reason = errors[0].text.mid(LOAD_FAILED.size());
         EXPECT_FALSE(reason.isEmpty());
-        EXPECT_TRUE(log_has("[ERROR] open failed: " + reason.toStdString()));
+        // The log keeps the core's English, the dialog says it in Japanese.
+        const std::optional<std::string> logged = logged_after("[ERROR] open failed: ");
+        ASSERT_TRUE(logged);
+        EXPECT_NE(*logged, reason.toStdString());
+        EXPECT_FALSE(has_english_sentence(reason, file)) << reason.toStdString();
         EXPECT_TRUE(access().json_path().isEmpty());
         EXPECT_TRUE(access().entries().empty());
         EXPECT_EQ(config_last_json(), last);

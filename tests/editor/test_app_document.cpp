@@ -96,15 +96,13 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
         // beyond 64 bits the message says so, in the window's language
         {"song number beyond 64 bits",
          "{\"data_ver\": 1, \"data\": [{\"song_id\": 1}, {\"song_id\": 99999999999999999999}]}",
-         "2 番目の曲の song_id が64ビット整数の範囲外です: song_id 99999999999999999999 is out of "
-         "range"},
+         "2 番目の曲の song_id が64ビット整数の範囲外です: 99999999999999999999"},
         {"song number text beyond 64 bits",
          "{\"data_ver\": 1, \"data\": [{\"song_id\": \"-99999999999999999999\"}]}",
          "1 番目の曲の song_id が64ビット整数の範囲外です: "},
         {"song number with a leading U+FEFF",
          "{\"data_ver\": 1, \"data\": [{\"song_id\": \"\xEF\xBB\xBF+1611\"}]}",
-         "1 番目の曲の song_id が整数ではありません: song_id \"\xEF\xBB\xBF+1611\" is not an "
-         "integer"},
+         "1 番目の曲の song_id が整数ではありません: \"\xEF\xBB\xBF+1611\""},
     };
     start();
     open(first);
@@ -113,6 +111,7 @@ TEST_F(DocumentTest, RefusedOpenKeepsTheDocument) {
         std::string reason;
         ASSERT_NO_FATAL_FAILURE(open_refused(write_text(u"bad.json"_s, c.text), reason));
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
+        EXPECT_FALSE(has_english_sentence(QString::fromStdString(reason))) << reason;
         EXPECT_EQ(access().json_path(), first);
         EXPECT_EQ(access().entries().size(), 1u);
         EXPECT_EQ(rows(), std::vector<QString>{u"1000  keep"_s});
@@ -216,7 +215,7 @@ TEST_F(DocumentTest, FailedSaveKeepsItsPathAndRemembersIt) {
         ASSERT_TRUE(errors[0].text.startsWith(prefix));
         const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
         EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
-        EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
+        EXPECT_TRUE(logged_after("[ERROR] save failed: "));
         EXPECT_FALSE(log_has("[STATUS] 保存しました"));
         EXPECT_EQ(access().json_path(), c.path);
         EXPECT_EQ(config_last_json(), c.path);
@@ -290,10 +289,18 @@ TEST_F(DocumentTest, SaveWhileAnotherWriterHoldsTheLock) {
     trigger("act_save");
     const auto errors = dialogs.errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].text.startsWith(u"保存に失敗しました。\n"_s + path + u": locked by "_s))
+    EXPECT_TRUE(errors[0].text.startsWith(u"保存に失敗しました。\n"_s + path + u": "_s))
         << errors[0].text.toStdString();
     EXPECT_TRUE(
-        errors[0].text.contains(u"(process %1 on "_s.arg(QCoreApplication::applicationPid())));
+        errors[0].text.contains(u" のプロセス %1）"_s.arg(QCoreApplication::applicationPid())))
+        << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.endsWith(u"が使用中（ロック中）のため、何も書き込んでいません"_s))
+        << errors[0].text.toStdString();
+    EXPECT_FALSE(has_english_sentence(errors[0].text, path)) << errors[0].text.toStdString();
+    // The log keeps the core's English.
+    const std::optional<std::string> logged = logged_after("[ERROR] save failed: ");
+    ASSERT_TRUE(logged);
+    EXPECT_NE(logged->find(": locked by "), std::string::npos) << *logged;
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_TRUE(backups().isEmpty());
 }

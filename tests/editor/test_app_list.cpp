@@ -192,8 +192,8 @@ TEST_F(ListTest, FailedSortByIdKeepsTheOrder) {
     EXPECT_EQ(errors[0].title, QStringLiteral("エラー"));
     const QString prefix = QStringLiteral("並び替えに失敗しました。\n");
     ASSERT_TRUE(errors[0].text.startsWith(prefix));
-    EXPECT_TRUE(
-        log_has("[ERROR] sort_by_id failed: " + errors[0].text.mid(prefix.size()).toStdString()));
+    EXPECT_TRUE(logged_after("[ERROR] sort_by_id failed: "));  // in the core's English
+    EXPECT_FALSE(has_english_sentence(errors[0].text)) << errors[0].text.toStdString();
     EXPECT_FALSE(log_has("[INFO] sort by song_id"));
 }
 

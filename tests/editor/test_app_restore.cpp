@@ -131,6 +131,21 @@ TEST_F(RestoreTest, ABackupThatNoLongerReadsIsRefusedAndTheTableStays) {
     EXPECT_FALSE(access().has_unsaved_changes());
 }
 
+// An unreadable backup's reason, on its row, is the window's Japanese, naming the backup.
+TEST_F(RestoreTest, AnUnreadableBackupSaysWhyInJapanese) {
+    const QString path = write_text(OLDER, "{ not a table");
+    const BackupSummary bad =
+        summarize_backup({path, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)), 1, 13}, nullptr);
+    ASSERT_FALSE(bad.songs);
+    RestoreDialog dialog(nullptr, {bad});
+    auto* list = dialog.findChild<QTreeWidget*>(u"backup_list"_s);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QString reason = list->topLevelItem(0)->toolTip(0);
+    EXPECT_TRUE(reason.startsWith(path + u": "_s)) << reason.toStdString();
+    EXPECT_FALSE(has_english_sentence(reason, path)) << reason.toStdString();
+}
+
 TEST_F(RestoreTest, TheDialogShowsEachBackupAndOffersOnlyReadableOnes) {
     BackupSummary good;
     good.file = {u"/d/"_s + OLD, QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)), 1, 2048};

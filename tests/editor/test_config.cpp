@@ -117,5 +117,26 @@ TEST(NotRegular, ASettingsFileThatIsAFifoIsWarnedAboutAndIgnored) {
 }
 #endif
 
+#ifdef Q_OS_UNIX
+// The working folder may be shared: a link planted at config.json is neither read nor written
+// through; the settings go on without the file, with a warning each way.
+TEST_F(Config, ALinkPlantedAtTheNameIsRefusedAndItsTargetKept) {
+    write_bytes(u"victim.json"_s, "{\"theirs\": 1}");
+    ASSERT_TRUE(QFile::link(u"victim.json"_s, CONFIG_FILE));
+    remember_last_json(u"/data/music_data.json"_s);
+    EXPECT_EQ(read_bytes(u"victim.json"_s), "{\"theirs\": 1}");
+    EXPECT_TRUE(QFileInfo(CONFIG_FILE).isSymLink());
+    EXPECT_EQ(log.messages,
+              (std::vector<std::string>{
+                  "[WARN] config load failed: config.json: is a symbolic link; not followed",
+                  "[WARN] config save failed: config.json: is a symbolic link; not followed"}));
+    // A dangling link does not create its target either.
+    QFile::remove(CONFIG_FILE);
+    ASSERT_TRUE(QFile::link(u"made_by_settings.json"_s, CONFIG_FILE));
+    remember_last_json(u"/data/music_data.json"_s);
+    EXPECT_FALSE(QFileInfo::exists(u"made_by_settings.json"_s));
+}
+#endif
+
 }  // namespace
 }  // namespace mde

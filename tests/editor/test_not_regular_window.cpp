@@ -21,7 +21,8 @@ TEST_F(NotRegularWindow, OpenRefusesAFifoNamingIt) {
     ASSERT_TRUE(fifo.made());
     std::string reason;
     ASSERT_NO_FATAL_FAILURE(open_refused(path, reason));
-    EXPECT_EQ(reason, path.toStdString() + ": not a regular file");
+    EXPECT_EQ(reason, path.toStdString() + ": 通常のファイルではありません");
+    EXPECT_TRUE(log_has("[ERROR] open failed: " + path.toStdString() + ": not a regular file"));
     EXPECT_FALSE(fifo.released()) << "Open waited on the FIFO";
     EXPECT_TRUE(access().json_path().isEmpty());
 }
@@ -36,7 +37,7 @@ TEST_F(NotRegularWindow, ALastDatabaseThatIsAFifoIsRefusedAtStart) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, u"エラー"_s);
     EXPECT_EQ(errors[0].text,
-              u"JSONの読み込みに失敗しました。\n"_s + path + u": not a regular file"_s);
+              u"JSONの読み込みに失敗しました。\n"_s + path + u": 通常のファイルではありません"_s);
     EXPECT_FALSE(fifo.released()) << "the start waited on the FIFO";
     EXPECT_TRUE(access().json_path().isEmpty());
     EXPECT_EQ(log_lines().back(), "[INFO] App started");
@@ -66,7 +67,8 @@ TEST_F(NotRegularWindow, SaveRefusesAFifoNamingItAndMakesNoBackup) {
     trigger("act_save");
     const auto errors = dialogs.errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, u"保存に失敗しました。\n"_s + path + u": not a regular file"_s);
+    EXPECT_EQ(errors[0].text,
+              u"保存に失敗しました。\n"_s + path + u": 通常のファイルではありません"_s);
     EXPECT_FALSE(fifo.released()) << "Save waited on the FIFO";
     EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
               (QStringList{u"app.log"_s, u"config.json"_s, u"music_data.json"_s}));

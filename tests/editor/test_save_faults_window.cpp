@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "database/backup.h"
 #include "database/document.h"
@@ -73,7 +74,7 @@ protected:
         const QString prefix = QStringLiteral("保存に失敗しました。\n");
         EXPECT_TRUE(errors[0].text.startsWith(prefix)) << errors[0].text.toStdString();
         const std::string reason = errors[0].text.mid(prefix.size()).toStdString();
-        EXPECT_TRUE(log_has("[ERROR] save failed: " + reason));
+        EXPECT_TRUE(logged_after("[ERROR] save failed: "));
         EXPECT_FALSE(log_has("[STATUS] 保存しました"));
         // The document stays as it was in memory, and its path is still the one remembered.
         EXPECT_EQ(access().json_path(), path);
@@ -130,7 +131,7 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
         FileSizeLimit limit(rlim_t(old_bytes.size() + 4096));
         reason = failed_save();
     }
-    EXPECT_EQ(reason, path.toStdString() + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(reason, path.toStdString() + ": 書き込めません: ファイルが大きすぎます");
     auto after = snapshot(folder);
     EXPECT_EQ(after[QStringLiteral("music_data.json")], old_bytes);
     EXPECT_EQ(after[EARLIER_BACKUP], "earlier backup");
@@ -149,17 +150,43 @@ TEST_F(SaveFaultsWindow, DiskFullWhileWriting) {
 #ifdef MDE_HAVE_FILE_SIZE_LIMIT
 // The backup cannot be made (a taken name is passed over, so the disk is what refuses it: no
 // room for a copy of the old file, room for the new one of a single song): the failure is
-// logged and the save goes on.
-TEST_F(SaveFaultsWindow, BackupImpossibleSaveGoesOn) {
+// logged and the window asks whether to save without one, as the old version would be kept
+// nowhere. いいえ writes nothing; はい saves.
+TEST_F(SaveFaultsWindow, BackupImpossibleAsksWhetherToSaveWithoutOne) {
     std::vector<Value> one_song;
     one_song.push_back(song(1000, "一曲だけ"));
     access().document().replace_all(std::move(one_song));
     // A second name outside the folder: the backup must then be a copy, which the limit stops.
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), "second name.json"), 0);
+    access().document().mark_dirty(1000);
+    const QString prefix = QStringLiteral("バックアップを作成できませんでした（");
+    const QString suffix = QStringLiteral("）。バックアップなしで保存しますか？");
+    dialogs.calls.clear();
+    dialogs.question_answers.push_back(false);
     {
         FileSizeLimit limit(rlim_t(old_bytes.size() - 1));
         trigger("act_save");
     }
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, DialogCall::Question);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("確認"));
+    EXPECT_TRUE(dialogs.calls[0].text.startsWith(prefix + folder + u'/') &&
+                dialogs.calls[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) &&
+                dialogs.calls[0].text.endsWith(suffix))
+        << dialogs.calls[0].text.toStdString();
+    EXPECT_FALSE(dialogs.calls[0].wait_cursor);
+    EXPECT_EQ(read_bytes(path), old_bytes);
+    EXPECT_EQ(child<ElidedLabel>("status_label")->text(),
+              QStringLiteral("保存を中止しました（ファイルには何も書き込んでいません）"));
+    EXPECT_EQ(access()._dirty_flags(), std::set<std::int64_t>{1000});
+    EXPECT_EQ(snapshot(folder).size(), 2u) << "no half backup or temporary file is left";
+
+    dialogs.question_answers.push_back(true);
+    {
+        FileSizeLimit limit(rlim_t(old_bytes.size() - 1));
+        trigger("act_save");
+    }
+    ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_EQ(read_bytes(path),
               serialize_document(access().data_ver(), access().entries(), LINE_ENDING));
@@ -187,9 +214,9 @@ TEST_F(SaveFaultsWindow, ARefusedSaveMakesNoBackup) {
     };
     const std::vector<Case> cases = {
         {"the file may not be written", path,
-         path.toStdString() + ": Existing file is not writable: " + std::strerror(EPERM)},
+         path.toStdString() + ": 書き込めません: 権限がありません"},
         {"the folder takes no new file", folder,
-         "cannot create a file in " + folder.toStdString() + ": " + std::strerror(EPERM)},
+         folder.toStdString() + " にファイルを作成できません: 権限がありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,8 +245,7 @@ TEST_F(SaveFaultsWindow, ReadOnlyFolder) {
     const auto before = snapshot(folder);
     const std::string reason = failed_save();
     QFile::setPermissions(folder, open);
-    EXPECT_EQ(reason,
-              "cannot create a file in " + folder.toStdString() + ": " + std::strerror(EACCES));
+    EXPECT_EQ(reason, folder.toStdString() + " にファイルを作成できません: 権限がありません");
     EXPECT_EQ(snapshot(folder), before);
 }
 

@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -152,6 +156,33 @@ TEST_F(Log, CountsTheLinesInTheFileNotTheCalls) {
             << c.message << " after " << count_log_lines(c.existing) << " lines";
     }
 }
+
+#ifdef Q_OS_LINUX
+// The working folder may be shared: a link planted at app.log gets nothing appended to its
+// target, a dangling one creates nothing, and a FIFO does not hold the first log line.
+TEST_F(Log, NeverWritesThroughALinkOrWaitsOnAFifoAtItsName) {
+    write_bytes(u"victim.txt"_s, "theirs\n");
+    ASSERT_TRUE(QFile::link(u"victim.txt"_s, LOG_FILE));
+    log("[INFO] not for the victim");
+    EXPECT_EQ(read_bytes(u"victim.txt"_s), "theirs\n");
+    QFile::remove(LOG_FILE);
+    ASSERT_TRUE(QFile::link(u"created_by_log.txt"_s, LOG_FILE));
+    log("[INFO] not for a new file");
+    EXPECT_FALSE(QFileInfo::exists(u"created_by_log.txt"_s));
+    QFile::remove(LOG_FILE);
+    ASSERT_EQ(::mkfifo("app.log", 0600), 0);
+    auto logged = std::async(std::launch::async, [] { log("[INFO] into no FIFO"); });
+    if (logged.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        const int reader = ::open("app.log", O_RDONLY | O_NONBLOCK);  // lets the writer go
+        logged.wait();
+        ::close(reader);
+        ADD_FAILURE() << "the log waited for a reader of the FIFO";
+    }
+    QFile::remove(LOG_FILE);
+    log("[INFO] a file again");
+    EXPECT_EQ(lines_in(LOG_FILE), 1);
+}
+#endif
 
 TEST_F(Log, AnUnwritableLogCostsOnlyTheMessage) {
     ASSERT_TRUE(QDir().mkdir(LOG_FILE));

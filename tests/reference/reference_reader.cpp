@@ -200,16 +200,16 @@ public:
     bool StartArray() { return shared_.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { return shared_.EndArray(elements); }
 
-    const std::string& error() const { return error_.empty() ? shared_.error() : error_; }
+    const HandlerRefusal& error() const { return error_.text.empty() ? shared_.error() : error_; }
 
 private:
     bool text_ok(const char* str, size_t len, ReadFault lone_surrogate) {
         if (stream_.handlers_check_utf8() && !is_utf8(str, len)) {
-            error_ = "invalid UTF-8";  // worded again by the strict reading
+            error_.text = "invalid UTF-8";  // worded again by the strict reading
             return false;
         }
         if (has_surrogate(str, len)) {
-            error_ = fault_reason(lone_surrogate);
+            error_.text = fault_reason(lone_surrogate);
             return false;
         }
         return true;
@@ -217,7 +217,7 @@ private:
 
     Shared& shared_;
     ByteStream& stream_;
-    std::string error_;
+    HandlerRefusal error_;
 };
 
 template <typename Handler>
@@ -327,7 +327,7 @@ Outcome read_file(const QString& path, Run run) {
             return std::nullopt;
         });
     }
-    if (!out.reason.empty()) throw_fault_at(path, out.reason, out.offset);
+    if (!out.reason.empty()) throw_fault_at(path, out.reason, out.offset, out.facts);
     return out;
 }
 
@@ -375,7 +375,7 @@ void reference::verify_json_file(const QString& path) {
         shape_ok = validator.shape_ok();
         return out;
     });
-    if (!shape_ok) throw FormatError(SHAPE_ERROR);
+    if (!shape_ok) refuse_shape();
 }
 
 }  // namespace mde

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,11 @@ QString write_text(const QString& name, const std::string& text);
 // Log messages without their timestamps, in order.
 std::vector<std::string> log_lines();
 bool log_has(const std::string& line);
+// The rest of the last log message that begins with prefix; nullopt when none does.
+std::optional<std::string> logged_after(const std::string& prefix);
+// Whether text, with the path it names taken out, holds two English words in a row: the
+// window's reasons are Japanese (keys, values and names aside).
+bool has_english_sentence(const QString& text, const QString& path = {});
 // The "last_json" of config.json, empty when the file or member is missing.
 QString config_last_json();
 // Polls the event loop until pred holds or the timeout runs out.

@@ -55,7 +55,7 @@ public:
         return value(true);
     }
 
-    const std::string& error() const { return error_; }
+    const HandlerRefusal& error() const { return error_; }
     bool shape_ok() const { return top_is_object_ && has_data_ver_ && data_is_array_; }
 
 private:
@@ -71,14 +71,14 @@ private:
     }
     bool enter() {
         if (depth_ >= MAX_JSON_DEPTH) {
-            error_ = nesting_refusal();
+            error_ = {ErrorKind::NestingTooDeep, {}, nesting_refusal()};
             return false;
         }
         return true;
     }
 
     Arena scratch_;  // only a big integer's text lands here
-    std::string error_;
+    HandlerRefusal error_;
     int depth_ = 0;
     TopKey key_ = TopKey::Other;
     bool top_is_object_ = false;

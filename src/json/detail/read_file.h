@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "fileio/file_stamp.h"
 #include "json/detail/read_handlers.h"
 #include "json/detail/strict_reader.h"
 #include "json/errors.h"
-#include "json/file_stamp.h"
 
 namespace mde {
 namespace {
@@ -44,7 +44,7 @@ ParseOutcome run_strict(ReadBuffer& in, Handler& handler, bool is_file) {
     if (result.fault != ReadFault::None) {
         out.offset = result.offset;
         out.reason = read_detail::describe(result.fault, handler.error(), in.byte_at(result.offset),
-                                           is_file);
+                                           is_file, &out.facts);
     }
     return out;
 }
@@ -66,7 +66,7 @@ FileStamp read_file_strictly(const QString& path, Run run, bool stamped) {
     ReadBuffer in(source);
     const ParseOutcome out = run(in);
     if (in.failed()) throw IoError(name + ": " + file.errorString().toStdString());
-    if (!out.reason.empty()) read_detail::throw_fault_at(path, out.reason, out.offset);
+    if (!out.reason.empty()) read_detail::throw_fault_at(path, out.reason, out.offset, out.facts);
     if (const ContentHash* hash = source.hash()) {
         stamp.size = hash->size();
         stamp.hash = hash->value();

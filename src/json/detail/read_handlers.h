@@ -39,7 +39,7 @@ Value integer_value(std::string_view text, Arena& arena) {
 }
 
 // Classifies a number's raw text, as the readers hand it over, and turns it into a value.
-bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::string& error) {
+bool number_value(const char* str, size_t len, Arena& arena, Value& out, HandlerRefusal& error) {
     const std::string_view text(str, len);
     // Most numbers of a song table are plain integers: one pass over the digits says so.
     size_t digit = len > 1 && str[0] == '-' ? 1 : 0;
@@ -71,8 +71,9 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         integer &= c != '.' && c != 'e' && c != 'E';
     }
     if (spelt) {
-        error =
-            "invalid number \"" + cut_for_message(text) + "\" (only NaN, Infinity and -Infinity)";
+        error = {
+            ErrorKind::InvalidNumber, json_quote(cut_for_message(text)),
+            "invalid number \"" + cut_for_message(text) + "\" (only NaN, Infinity and -Infinity)"};
         return false;
     }
     if (integer) {
@@ -121,7 +122,8 @@ bool number_value(const char* str, size_t len, Arena& arena, Value& out, std::st
         out = Value(negative ? -INF : INF);
         return true;
     }
-    error = "invalid number " + cut_for_message(text);
+    error = {ErrorKind::InvalidNumber, cut_for_message(text),
+             "invalid number " + cut_for_message(text)};
     return false;
 }
 
@@ -182,7 +184,7 @@ public:
         try {
             hint.key = mde::Key(text);
         } catch (const std::length_error& e) {
-            error_ = e.what();
+            error_ = {ErrorKind::Unknown, {}, e.what()};
             return false;
         }
         hint.text = hint.key.view();  // the intern table's copy, valid for the process
@@ -219,7 +221,7 @@ public:
 
     // The top value; its storage is in the arena.
     Value take_root() { return std::move(root_); }
-    const std::string& error() const { return error_; }
+    const HandlerRefusal& error() const { return error_; }
 
 private:
     struct Frame {
@@ -239,7 +241,7 @@ private:
 
     bool enter() {
         if (stack_.size() >= size_t(MAX_JSON_DEPTH)) {
-            error_ = nesting_refusal();
+            error_ = {ErrorKind::NestingTooDeep, {}, nesting_refusal()};
             return false;
         }
         return true;
@@ -324,7 +326,7 @@ private:
     std::vector<Value> values_;
     std::vector<Object::Member> members_;
     Value root_;
-    std::string error_;
+    HandlerRefusal error_;
     struct KeyHint {
         std::string_view text;
         mde::Key key;
@@ -337,6 +339,7 @@ struct ParseOutcome {
     Value value;
     std::string reason;  // empty on success
     size_t offset = 0;
+    ErrorFacts facts;  // what the reason says, without its place
 };
 
 }  // namespace
@@ -344,17 +347,22 @@ struct ParseOutcome {
 // Shared by both readers and defined once, with the strict one.
 namespace read_detail {
 
-// Line and column (both from 1; the column counts characters) of a byte offset.
+// Line and column (both from 1; the column counts characters) of the byte after prefix.
+std::pair<size_t, size_t> line_column(std::string_view prefix);
+// The same as a message says it: "line 3, column 7".
 std::string position_text(std::string_view prefix);
 // What went wrong at offset, worded for the user; the byte there (none past the end) tells a
-// raw control character or a NUL from other escape trouble, and a text cut short.
-std::string describe(ReadFault fault, const std::string& handler_error,
-                     std::optional<char> at_offset, bool is_file);
+// raw control character or a NUL from other escape trouble, and a text cut short. With facts,
+// also what it is (kind, fault and value), without its place.
+std::string describe(ReadFault fault, const HandlerRefusal& handler, std::optional<char> at_offset,
+                     bool is_file, ErrorFacts* facts = nullptr);
 // Opens a file for either reader; throws IoError or, for a leading byte-order mark, ParseError.
 void open_refusing_bom(QFile& file, const std::string& name);
 // A reader's fault in the file at path, at a byte offset. Only a failure reads the file again,
 // for the line and column of the offset.
-[[noreturn]] void throw_fault_at(const QString& path, const std::string& reason, size_t offset);
+// facts: what the reason says (ParseOutcome's), to which the place is added.
+[[noreturn]] void throw_fault_at(const QString& path, const std::string& reason, size_t offset,
+                                 const ErrorFacts& facts);
 
 }  // namespace read_detail
 }  // namespace mde

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "json/errors.h"
 #include "text/text.h"
 #include "text/utf8.h"
 
@@ -29,38 +30,19 @@
 
 namespace mde {
 
-// What stopped a reading; each has one wording (fault_reason).
-enum class ReadFault : std::uint8_t {
-    None,
-    DocumentEmpty,
-    RootNotSingular,
-    ValueInvalid,
-    ObjectMissName,
-    ObjectMissColon,
-    ObjectMissCommaOrCurlyBracket,
-    ArrayMissCommaOrSquareBracket,
-    UnicodeEscapeInvalidHex,
-    UnicodeSurrogateInvalid,
-    EscapeInvalid,
-    MissQuotationMark,
-    InvalidEncoding,
-    NumberTooBig,  // only the RapidJSON reader has this limit
-    NumberMissFraction,
-    NumberMissExponent,
-    Handler,  // the handler refused; its own error says why
-    NulByte,
-    // A \udc00-style escape without the high half before it: the string is read to its end
-    // first, and the fault stands just after it, where a handler refusing it would stand.
-    LoneSurrogateInString,
-    LoneSurrogateInKey,
-    Syntax,
-};
-
 // The reader's failure wordings, each once, in strict_reader.cpp: the faults' own and those
 // the readers and their handlers build around them. None says where; the caller adds the place.
 
 // The user's wording of a fault (without its place).
 const char* fault_reason(ReadFault fault);
+
+// A handler's refusal of what it was handed: its kind and the value concerned, for a front end's
+// table, and its English text.
+struct HandlerRefusal {
+    ErrorKind kind = ErrorKind::Unknown;
+    std::string value;
+    std::string text;
+};
 
 // What a refusal says was read.
 enum class ReadInput : std::uint8_t { File, Text };

@@ -43,7 +43,7 @@ struct FileStamp {
 FileStamp stamp_of_file(const QString& path);
 
 // True when the file at path no longer holds what stamp describes (changed, replaced, gone).
-// Size and time decide where they differ or prove sameness; otherwise the bytes are hashed.
+// A different size decides at once; otherwise the bytes are hashed, whatever the time says.
 bool differs_from(const QString& path, const FileStamp& stamp);
 
 }  // namespace mde

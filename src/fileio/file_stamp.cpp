@@ -1,5 +1,5 @@
 // The content hash and the file stamps that tell whether a table changed on disk.
-#include "json/file_stamp.h"
+#include "fileio/file_stamp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "fileio/regular_file.h"
 
 namespace mde {
 namespace {
@@ -44,7 +46,8 @@ bool FileStamp::racy() const {
 FileStamp stamp_of_file(const QString& path) {
     FileStamp stamp;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return stamp;
+    // A FIFO swapped in at the name would hold a plain open for ever.
+    if (!open_regular_file(file, QIODevice::ReadOnly).isEmpty()) return stamp;
     const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     const QDateTime taken = QDateTime::currentDateTimeUtc();
     auto hash = std::make_unique<ContentHash>();
@@ -66,7 +69,8 @@ bool differs_from(const QString& path, const FileStamp& stamp) {
     const QFileInfo info(path);
     if (!info.isFile()) return true;
     if (info.size() != stamp.size) return true;
-    if (info.lastModified() == stamp.modified && !stamp.racy()) return false;
+    // The bytes are hashed even when the time agrees: a same-size change may carry the old time
+    // (put back on purpose, or a clock that steps back), and the hash costs a fraction of a save.
     const FileStamp now = stamp_of_file(path);
     return now.size != stamp.size || now.hash != stamp.hash;
 }

@@ -20,10 +20,24 @@ QString final_target(const QString& path);
 // not exist; never throws, as a file that keeps less is still the user's data.
 void take_identity(QFileDevice& file, const QString& path);
 
+// Gives copy, a new file, the access of the open file source: owner and group where permitted,
+// its extended attributes (ACLs among them) and permission bits. When the owner, group or ACL
+// cannot be given, the copy is left with no wider access than the owner's own and false is
+// returned. Never throws.
+bool take_access(QFileDevice& copy, QFileDevice& source);
+
 // True when path is a regular file with more than one hard link: replacing it would part it
 // from its other names, which would keep the old bytes. Always false where the platform does
 // not say.
 bool has_other_links(const QString& path);
+
+// True when the file is another user's in a sticky folder (as /tmp): a rename over it is refused
+// there, though the file itself may be writable.
+bool rename_refused_in_sticky_folder(const QString& path);
+
+// True when replacing the file as a whole would part it from its other names or be refused:
+// has_other_links or rename_refused_in_sticky_folder. Such a file is rewritten in place.
+bool must_rewrite_in_place(const QString& path);
 
 // Flushes the folder that holds path, so that a rename into it survives a power loss. Not
 // every file system can; a failure is ignored, as the file itself is already written.
@@ -59,6 +73,7 @@ public:
 private:
     QString path_;
     QSaveFile file_;
+    int write_error_ = 0;  // the system's number of the failed write, 0 when not known
 };
 
 // Rewrites an existing file in place, keeping its inode and so every hard link to it. Room for

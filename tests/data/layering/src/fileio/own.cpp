@@ -1,0 +1,2 @@
+// The file library itself, where writing is allowed.
+void own() { file.open(QIODevice::WriteOnly | QIODevice::Append); }
