@@ -113,7 +113,8 @@ TEST_F(BindingTest, TypingOnAfterControlSStaysInTheSameSong) {
 // With a long list Save leaves it scrolled where it was.
 TEST_F(BindingTest, SaveKeepsTheListWhereItWas) {
     std::vector<Value> songs;
-    for (int i = 0; i < 400; ++i) songs.push_back(song(2000 + i, "s" + std::to_string(i)));
+    for (int i = 0; i < 400; ++i)
+        songs.push_back(song(2000 + i, QStringLiteral("s%1").arg(i).toStdString()));
     path = write_db(u"long.json"_s, songs);
     open(path);
     QListView* list = listbox();
