@@ -371,7 +371,9 @@ TEST_F(BindingTest, ASongLackingAShownKeyIsNamedAndCanBeMended) {
     control_s();
     EXPECT_TRUE(dialogs.errors().empty()) << dialogs.errors()[0].text.toStdString();
     EXPECT_EQ(status_text(), u"保存しました"_s);
-    const Value* delay = read_json(path).entries[1].as_object().find("bga_delay");
+    // The document is kept: the value found points into it.
+    const Document saved = read_json(path);
+    const Value* delay = saved.entries[1].as_object().find("bga_delay");
     ASSERT_NE(delay, nullptr);
     EXPECT_EQ(*delay, Value(0));
 }
