@@ -42,17 +42,31 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString&
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-SaveChoice QtDialogs::ask_save_discard_cancel(QWidget* parent, const QString& title,
-                                              const QString& text) {
+namespace {
+
+// A question with three answers: the first (labelled `first`, the default), 破棄 and キャンセル
+// (also the Escape key and closing the box), in the window's own words whatever language Qt's
+// standard buttons are translated to. Returns Save, Discard or Cancel for the three.
+QMessageBox::StandardButton ask_first_discard_cancel(QWidget* parent, const QString& title,
+                                                     const QString& text, const QString& first) {
     QMessageBox box(QMessageBox::Question, title, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    // The window's own words, whatever language Qt's standard buttons are translated to.
-    box.button(QMessageBox::Save)->setText(BTN_CHOICE_SAVE);
+    box.button(QMessageBox::Save)->setText(first);
     box.button(QMessageBox::Discard)->setText(BTN_CHOICE_DISCARD);
     box.button(QMessageBox::Cancel)->setText(BTN_CHOICE_CANCEL);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    const int answer = box.exec();
+    return answer == QMessageBox::Save || answer == QMessageBox::Discard
+               ? QMessageBox::StandardButton(answer)
+               : QMessageBox::Cancel;
+}
+
+}  // namespace
+
+SaveChoice QtDialogs::ask_save_discard_cancel(QWidget* parent, const QString& title,
+                                              const QString& text) {
+    switch (ask_first_discard_cancel(parent, title, text, BTN_CHOICE_SAVE)) {
         case QMessageBox::Save:
             return SaveChoice::Save;
         case QMessageBox::Discard:
@@ -64,14 +78,7 @@ SaveChoice QtDialogs::ask_save_discard_cancel(QWidget* parent, const QString& ti
 
 DraftChoice QtDialogs::ask_add_discard_cancel(QWidget* parent, const QString& title,
                                               const QString& text) {
-    QMessageBox box(QMessageBox::Question, title, text,
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.button(QMessageBox::Save)->setText(BTN_CHOICE_ADD);
-    box.button(QMessageBox::Discard)->setText(BTN_CHOICE_DISCARD);
-    box.button(QMessageBox::Cancel)->setText(BTN_CHOICE_CANCEL);
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    switch (ask_first_discard_cancel(parent, title, text, BTN_CHOICE_ADD)) {
         case QMessageBox::Save:
             return DraftChoice::Add;
         case QMessageBox::Discard:

@@ -204,9 +204,9 @@ TEST(StandardInput, CheckAndFormatReadTheTableFromADash) {
             run_tool_with_input(command + QStringList{QStringLiteral("-")}, table);
         EXPECT_EQ(from_stdin.status, from_file.status);
         EXPECT_EQ(from_stdin.out, from_file.out);
-        std::string err = from_file.err;
-        for (size_t at; (at = err.find("duplicates.json")) != std::string::npos;)
-            err.replace(at, 15, "-");
+        const std::string err = QString::fromStdString(from_file.err)
+                                    .replace(u"duplicates.json"_s, u"-"_s)
+                                    .toStdString();
         EXPECT_EQ(from_stdin.err, err);
     }
     const ToolRun json = run_tool_with_input(

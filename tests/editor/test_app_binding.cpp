@@ -113,7 +113,8 @@ TEST_F(BindingTest, TypingOnAfterControlSStaysInTheSameSong) {
 // With a long list Save leaves it scrolled where it was.
 TEST_F(BindingTest, SaveKeepsTheListWhereItWas) {
     std::vector<Value> songs;
-    for (int i = 0; i < 400; ++i) songs.push_back(song(2000 + i, "s" + std::to_string(i)));
+    for (int i = 0; i < 400; ++i)
+        songs.push_back(song(2000 + i, QStringLiteral("s%1").arg(i).toStdString()));
     path = write_db(u"long.json"_s, songs);
     open(path);
     QListView* list = listbox();
@@ -370,7 +371,9 @@ TEST_F(BindingTest, ASongLackingAShownKeyIsNamedAndCanBeMended) {
     control_s();
     EXPECT_TRUE(dialogs.errors().empty()) << dialogs.errors()[0].text.toStdString();
     EXPECT_EQ(status_text(), u"保存しました"_s);
-    const Value* delay = read_json(path).entries[1].as_object().find("bga_delay");
+    // The document is kept: the value found points into it.
+    const Document saved = read_json(path);
+    const Value* delay = saved.entries[1].as_object().find("bga_delay");
     ASSERT_NE(delay, nullptr);
     EXPECT_EQ(*delay, Value(0));
 }

@@ -297,18 +297,21 @@ TEST_F(Tooltips, StaysOnTheScreenBesideAWidgetAtItsEdges) {
         const QRect widget(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(area.contains(shown))
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
-        if (c.left || c.above)
+        if (c.left || c.above) {
             EXPECT_FALSE(shown.intersects(widget))
                 << shown.x() << "," << shown.y() << " over " << widget.x() << "," << widget.y();
+        }
         const QPoint asked = tip.tip_position();
-        if (c.left)
+        if (c.left) {
             EXPECT_EQ(shown.right(), widget.left() - 1);
-        else
+        } else {
             EXPECT_EQ(shown.x(), asked.x());
-        if (c.above)
+        }
+        if (c.above) {
             EXPECT_EQ(shown.bottom(), widget.top() - 1);
-        else
+        } else {
             EXPECT_EQ(shown.y(), asked.y());
+        }
         leave(button);
     }
 }

@@ -108,7 +108,18 @@ case "$1" in
     # Another program is the default for .json, as on most machines: it must stay so.
     "$wine_run" reg add 'HKCU\Software\Classes\.json' /ve /d other.json /f >/dev/null 2>&1 \
       || fail "could not set a default program for .json"
-    json_default_lm=$(reg_value 'HKLM\Software\Classes\.json' '')
+    # The default program of .json in a hive; a key without it (the installer adds one to hold
+    # OpenWithProgids) reads as no key.
+    json_default() {
+      local v
+      v=$(reg_value "$1\Software\Classes\.json" '')
+      [[ $v == "(value not set)" ]] && v=""
+      printf '%s' "$v"
+    }
+    json_default_cu=$(json_default HKCU)
+    json_default_lm=$(json_default HKLM)
+    [[ $json_default_cu == other.json || $json_default_lm == other.json ]] \
+      || fail "the default program set for .json does not read back"
     setup=$(ls "$out"/*.exe)
     "$wine_run" "$setup" /S > "$out/install.log" 2>&1 || fail "the installer failed: $(cat "$out/install.log")"
     wineserver -w 2>/dev/null || true
@@ -140,10 +151,9 @@ case "$1" in
     [[ $(reg_value "$classes\.json\OpenWithProgids" $progid) == "(empty)" ]] \
       || fail "the installer listed no $progid among the programs for .json"
     json_defaults_kept() {
-      [[ $(reg_value 'HKCU\Software\Classes\.json' '') == other.json &&
-         $(reg_value 'HKLM\Software\Classes\.json' '') == "$json_default_lm" ]]
+      [[ $(json_default HKCU) == "$json_default_cu" && $(json_default HKLM) == "$json_default_lm" ]]
     }
-    json_defaults_kept || fail "the installer changed the default program of .json"
+    json_defaults_kept || fail "the installer changed the default program of .json (before: user \"$json_default_cu\", machine \"$json_default_lm\"; after: user \"$(json_default HKCU)\", machine \"$(json_default HKLM)\")"
     [[ -n $(reg_value "$classes\Applications\music-data-editor.exe\SupportedTypes" .json) ]] \
       || fail "the editor's Applications entry does not name .json"
     command=$(reg_value "$classes\\$progid\shell\open\command" '')
