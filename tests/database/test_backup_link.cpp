@@ -162,7 +162,7 @@ TEST_F(BackupLink, ABackupNoLongerSharingTheTableIsKeptWhateverFollows) {
     drop_backup_sharing_table(made, table);
     EXPECT_EQ(read_bytes(made.path), old_bytes);
     // A copy is never taken for a link.
-    drop_backup_sharing_table({made.path, false}, table);
+    drop_backup_sharing_table({made.path, false, std::nullopt}, table);
     EXPECT_TRUE(QFileInfo::exists(made.path));
 }
 #else
