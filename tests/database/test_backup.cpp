@@ -327,23 +327,6 @@ TEST_F(Backup, AReadOnlyDirectoryIsLoggedAndLeavesNoCopy) {
 }
 
 #ifdef MDE_HAVE_FILE_FAULTS
-// An access ACL: owner rw, user 12345 r, group r, mask r, others nothing (the kernel's form).
-std::string acl_with_a_named_user() {
-    std::string acl;
-    const auto put32 = [&](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
-        acl.append(reinterpret_cast<const char*>(&tag), 2);
-        acl.append(reinterpret_cast<const char*>(&perm), 2);
-        put32(id);
-    };
-    put32(2);
-    entry(0x01, 6, uint32_t(-1));
-    entry(0x02, 4, 12345);
-    entry(0x04, 4, uint32_t(-1));
-    entry(0x10, 4, uint32_t(-1));
-    entry(0x20, 0, uint32_t(-1));
-    return acl;
-}
 
 struct stat stat_of(const QString& path) {
     struct stat st {};
@@ -360,7 +343,7 @@ TEST_F(Backup, TakesTheTablesOwnerGroupAndAcl) {
     const QByteArray native = QFile::encodeName(db);
     ASSERT_EQ(chown(native.constData(), 12345, 23456), 0);
     ASSERT_EQ(chmod(native.constData(), 0660), 0);
-    const std::string acl = acl_with_a_named_user();
+    const std::string acl = test::acl_with_a_named_user();
     const bool has_acl =
         setxattr(native.constData(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
     const QString made = backup_json(db, WHEN);
@@ -370,11 +353,7 @@ TEST_F(Backup, TakesTheTablesOwnerGroupAndAcl) {
     EXPECT_EQ(st.st_gid, 23456u);
     EXPECT_EQ(st.st_mode & 07777, stat_of(db).st_mode & 07777);
     if (has_acl) {
-        std::string copied(256, '\0');
-        const ssize_t n = getxattr(QFile::encodeName(made).constData(), "system.posix_acl_access",
-                                   copied.data(), copied.size());
-        ASSERT_GT(n, 0);
-        EXPECT_EQ(copied.substr(0, size_t(n)), acl);
+        EXPECT_EQ(test::attribute(made, "system.posix_acl_access"), acl);
     }
 #else
     GTEST_SKIP() << "owners and ACLs as Linux keeps them";

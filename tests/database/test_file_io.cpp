@@ -206,34 +206,9 @@ TEST_F(FileIo, AUserKeepsAGroupItBelongsTo) {
     }
 }
 
-std::string attribute(const QString& path, const char* name) {
-    std::string value(256, '\0');
-    const ssize_t n =
-        getxattr(QFile::encodeName(path).constData(), name, value.data(), value.size());
-    return n < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : value.substr(0, size_t(n));
-}
-
-// An access ACL: owner rw, user 12345 r, group r, mask r, others nothing (the kernel's form).
-std::string acl_with_a_named_user() {
-    std::string acl;
-    const auto put32 = [&](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
-        acl.append(reinterpret_cast<const char*>(&tag), 2);
-        acl.append(reinterpret_cast<const char*>(&perm), 2);
-        put32(id);
-    };
-    put32(2);
-    entry(0x01, 6, uint32_t(-1));
-    entry(0x02, 4, 12345);
-    entry(0x04, 4, uint32_t(-1));
-    entry(0x10, 4, uint32_t(-1));
-    entry(0x20, 0, uint32_t(-1));
-    return acl;
-}
-
 TEST_F(FileIo, KeepsExtendedAttributesAndAcls) {
     const QByteArray native = QFile::encodeName(path);
-    const std::string acl = acl_with_a_named_user();
+    const std::string acl = test::acl_with_a_named_user();
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
         write_bytes(path, "old");
@@ -242,9 +217,9 @@ TEST_F(FileIo, KeepsExtendedAttributesAndAcls) {
         const bool has_acl =
             setxattr(native.constData(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
         w.write(path);
-        EXPECT_EQ(attribute(path, "user.origin"), "catalogue");
+        EXPECT_EQ(test::attribute(path, "user.origin"), "catalogue");
         if (has_acl) {
-            EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl);
+            EXPECT_EQ(test::attribute(path, "system.posix_acl_access"), acl);
             EXPECT_EQ(stat_of(path).st_mode & 0777, 0640u);
         }
         EXPECT_EQ(read_bytes(path), w.bytes);

@@ -1,5 +1,5 @@
-// Faults a test can give a file or folder that bind even root: the immutable flag, and a
-// forked child that runs as another user.
+// Faults a test can give a file or folder that bind even root: the immutable flag, a forked
+// child that runs as another user, and the access lists and attributes a copy must keep.
 #pragma once
 
 #include <QFile>
@@ -16,7 +16,12 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #endif
 
 namespace mde::test {
@@ -76,6 +81,32 @@ inline std::string run_as(unsigned uid, const std::vector<unsigned>& gids,
     } catch (const std::runtime_error& e) {
         return std::string("(") + e.what() + ")";
     }
+}
+
+// An access ACL: owner rw, user 12345 r, group r, mask r, others nothing (the kernel's form).
+inline std::string acl_with_a_named_user() {
+    std::string acl;
+    const auto put32 = [&](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        put32(id);
+    };
+    put32(2);
+    entry(0x01, 6, uint32_t(-1));
+    entry(0x02, 4, 12345);
+    entry(0x04, 4, uint32_t(-1));
+    entry(0x10, 4, uint32_t(-1));
+    entry(0x20, 0, uint32_t(-1));
+    return acl;
+}
+
+// The extended attribute's value, or "(none: REASON)".
+inline std::string attribute(const QString& path, const char* name) {
+    std::string value(256, '\0');
+    const ssize_t n =
+        getxattr(QFile::encodeName(path).constData(), name, value.data(), value.size());
+    return n < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : value.substr(0, size_t(n));
 }
 #else
 // Elsewhere the flag is not at hand: tests that need it skip.
