@@ -71,6 +71,17 @@ struct Case {
     QString japanese;
 };
 
+template <size_t N>
+void expect_worded(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Worded w = worded(c.body);
+        EXPECT_EQ(w.kind, c.kind);
+        EXPECT_EQ(w.english, c.english);
+        EXPECT_EQ(w.japanese.toStdString(), c.japanese.toStdString());
+    }
+}
+
 TEST(FailureTexts, EachKindInTheToolsEnglishAndTheWindowsJapanese) {
     const Case cases[] = {
         {"byte-order mark", [] { open_text("\xEF\xBB\xBF{}"); }, ErrorKind::ByteOrderMark,
@@ -158,13 +169,7 @@ TEST(FailureTexts, EachKindInTheToolsEnglishAndTheWindowsJapanese) {
          ErrorKind::ChangedOnDisk, "t.json: changed on disk since it was read; nothing written",
          u"t.json: 読み込んだ後に他のプログラムによって変更されたため、何も書き込んでいません"_s},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Worded w = worded(c.body);
-        EXPECT_EQ(w.kind, c.kind);
-        EXPECT_EQ(w.english, c.english);
-        EXPECT_EQ(w.japanese.toStdString(), c.japanese.toStdString());
-    }
+    expect_worded(cases);
 }
 
 // The holder as the lock names it: this test's own process.
@@ -237,13 +242,7 @@ TEST(FailureTexts, FileStepsInBothLanguages) {
          "t.json: cannot create the lock file t.json.lock: not a regular file",
          u"t.json: ロックファイル t.json.lock を作成できません: 通常のファイルではありません"_s},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Worded w = worded(c.body);
-        EXPECT_EQ(w.kind, c.kind);
-        EXPECT_EQ(w.english, c.english);
-        EXPECT_EQ(w.japanese.toStdString(), c.japanese.toStdString());
-    }
+    expect_worded(cases);
     QDir().rmdir(u"t.json.lock"_s);
 #else
     GTEST_SKIP() << "links and name limits are POSIX cases";
