@@ -51,7 +51,7 @@ void remove_backups() {
 }
 
 // Starts every command at once; their outcomes in order.
-std::vector<Run> race(const std::vector<QStringList>& commands) {
+[[maybe_unused]] std::vector<Run> race(const std::vector<QStringList>& commands) {
     std::vector<std::unique_ptr<QProcess>> running;
     for (const QStringList& args : commands) {
         running.push_back(std::make_unique<QProcess>());
