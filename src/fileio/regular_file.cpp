@@ -4,25 +4,56 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 
 #include "fileio/file_error.h"
 #include "fileio/file_identity.h"
 #include "fileio/write_all.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
-#include <cerrno>
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace mde {
+
+#ifdef Q_OS_WIN
+namespace {
+
+// The errno of the common reasons Windows gives for a refused open; 0 for the others.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EBUSY;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+#endif
 
 QString open_regular_file(QFile& file, QIODevice::OpenMode mode, LinkPolicy links) {
 #ifdef Q_OS_UNIX
@@ -62,7 +93,13 @@ QString open_regular_file(QFile& file, QIODevice::OpenMode mode, LinkPolicy link
     const QFileInfo info(file.fileName());
     if (links == LinkPolicy::Refuse && info.isSymLink()) return IS_A_SYMBOLIC_LINK;
     if (info.exists() && !info.isFile() && !info.isDir()) return NOT_A_REGULAR_FILE;
-    if (!file.open(mode)) return file.errorString();
+    if (!file.open(mode)) {
+        // Qt says why in English only: the system's code, as the errno it stands for, lets
+        // each front end word it.
+        errno = errno_of(GetLastError());
+        if (errno == 0 && !info.exists()) errno = ENOENT;
+        return file.errorString();
+    }
     return {};
 #endif
 }
@@ -106,12 +143,12 @@ void replace_own_file(const QString& path, std::string_view bytes) {
     };
     // A FIFO or device at the name is replaced like a file: the rename writes nothing into it.
     if (QFileInfo(path).isSymLink()) fail(ErrorKind::SymbolicLink, IS_A_SYMBOLIC_LINK, 0, 0);
+#ifdef Q_OS_UNIX
     // Created with O_EXCL under a fresh name, so nothing planted is opened.
     QTemporaryFile file(path);
     if (!file.open()) fail(ErrorKind::CannotOpen, file.errorString(), 0, int(file.error()));
     if (!write_all(file, bytes.data(), qint64(bytes.size())) || !file.flush())
         fail(ErrorKind::CannotWrite, file.errorString(), 0, int(file.error()));
-#ifdef Q_OS_UNIX
     // The settings keep their mode: QTemporaryFile makes the file readable by its owner only.
     struct stat old {};
     const mode_t umask_now = ::umask(0);
@@ -129,15 +166,13 @@ void replace_own_file(const QString& path, std::string_view bytes) {
     file.setAutoRemove(false);
     sync_folder_of(path);
 #else
-    const QString temporary = file.fileName();
-    file.close();
-    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(temporary).utf16()),
-                     reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const int error = int(GetLastError());
-        fail(ErrorKind::CannotWrite, qt_error_string(error), error, 0);
-    }
-    file.setAutoRemove(false);
+    // QSaveFile's commit is Qt's own replacement of a name on Windows; moving a closed
+    // QTemporaryFile over it was refused there with a sharing violation.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(ErrorKind::CannotOpen, file.errorString(), 0, int(file.error()));
+    if (!write_all(file, bytes.data(), qint64(bytes.size())) || !file.commit())
+        fail(ErrorKind::CannotWrite, file.errorString(), 0, int(file.error()));
 #endif
 }
 

@@ -108,7 +108,10 @@ TEST(FileLock, TakesOverAnEmptyOrUnreadableLockLeftForSeconds) {
     // A live holder's lock is never taken over, however old.
     QLockFile held(u"t.json.lock"_s);
     ASSERT_TRUE(held.tryLock(0));
+#ifndef Q_OS_WIN
+    // Windows keeps a held lock's file shut to others: its time cannot be put back there.
     age(u"t.json.lock"_s, 3600);
+#endif
     FileLock second(u"t.json.lock"_s);
     EXPECT_EQ(second.take(200), LockRefusal::Held);
 }
