@@ -128,6 +128,8 @@ bool App::cmd_save() {
         const WaitCursor busy;
         document_.save(SaveOptions{});
         written = true;
+        // The history stays: undoing back to this table leaves nothing unsaved.
+        history_.mark_saved();
         // Save moves nothing: the form's song stays selected, the list where it was.
         refresh_list(true);
         status(STATUS_SAVED);

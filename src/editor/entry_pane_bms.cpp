@@ -70,9 +70,13 @@ void EntryPane::apply_bms(const QString& path) {
 // set_field, so each reaches the change tracking as typing would: with a row selected that song
 // gets its dirty mark and keeps the form.
 void EntryPane::_set_header_fields(const BmsHeader& header) {
-    for (const FormFieldSpec& spec : FORM_FIELDS)
-        if (const std::optional<QString>& text = chart_text(header, spec.from_chart))
+    for (const FormFieldSpec& spec : FORM_FIELDS) {
+        if (const std::optional<QString>& text = chart_text(header, spec.from_chart)) {
             set_field(spec.key, *text);
+            // Written into the stored song, the chart's texts are that song's import step.
+            if (target_.kind == FormTarget::Stored) imported_ = true;
+        }
+    }
 }
 
 }  // namespace mde
