@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "database/backup.h"
@@ -310,6 +312,29 @@ void DocumentSession::append(Value entry) {
     modified_ = true;
 }
 
+void DocumentSession::insert(size_t pos, Value entry) {
+    if (pos > entries_.size()) throw std::out_of_range("no position " + std::to_string(pos));
+    entries_.insert(entries_.begin() + std::ptrdiff_t(pos), std::move(entry));
+    modified_ = true;
+}
+
+void DocumentSession::reorder(const std::vector<size_t>& moved_to) {
+    // Checked whole before anything moves: a half-moved table cannot be put back.
+    std::vector<bool> taken(entries_.size());
+    if (moved_to.size() != entries_.size()) throw std::invalid_argument("not a reordering");
+    for (const size_t to : moved_to) {
+        if (to >= taken.size() || taken[to]) throw std::invalid_argument("not a reordering");
+        taken[to] = true;
+    }
+    std::vector<Value> moved(entries_.size());
+    for (size_t old = 0; old < moved_to.size(); ++old) {
+        moved[moved_to[old]] = std::move(entries_[old]);
+        modified_ = modified_ || moved_to[old] != old;
+    }
+    // The same document reordered: its arena stays.
+    entries_ = std::move(moved);
+}
+
 void DocumentSession::erase(size_t pos) {
     (void)entries_.at(pos);
     entries_.erase(entries_.begin() + std::ptrdiff_t(pos));
@@ -338,6 +363,10 @@ std::vector<size_t> DocumentSession::sort_by_song_id() {
 
 bool DocumentSession::mark_dirty(std::int64_t song_id) {
     return dirty_flags_.insert(song_id).second;
+}
+
+bool DocumentSession::unmark_dirty(std::int64_t song_id) {
+    return dirty_flags_.erase(song_id) != 0;
 }
 
 bool DocumentSession::clear_dirty() {

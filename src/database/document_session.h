@@ -133,7 +133,12 @@ public:
     void replace_all(std::vector<Value> entries, std::shared_ptr<const Arena> arena = nullptr);
     void replace(size_t pos, Value entry);
     void append(Value entry);
+    // Puts entry at pos (at most size()); the entries from pos on move back by one.
+    void insert(size_t pos, Value entry);
     void erase(size_t pos);
+    // The entry at old position i goes to moved_to[i] (a permutation of the positions, as
+    // sort_by_song_id returns it).
+    void reorder(const std::vector<size_t>& moved_to);
     // Stable sort by song number (missing = 0). Every number is converted before anything
     // moves, so a ConversionError leaves the order as it was. Returns, for each old position,
     // the position its entry moved to.
@@ -142,8 +147,9 @@ public:
     // ---- Dirty marks (per song number) ----
     const std::set<std::int64_t>& dirty_flags() const { return dirty_flags_; }
     bool is_dirty(std::int64_t song_id) const { return dirty_flags_.contains(song_id); }
-    bool mark_dirty(std::int64_t song_id);  // true when the mark is new
-    bool clear_dirty();                     // true when there were marks
+    bool mark_dirty(std::int64_t song_id);    // true when the mark is new
+    bool unmark_dirty(std::int64_t song_id);  // true when there was the mark
+    bool clear_dirty();                       // true when there were marks
     // Whether an entry was changed, added, removed or moved since the last open or
     // replace_all (Load) or clear_modified (the caller's, after a Save).
     bool modified() const { return modified_; }

@@ -96,6 +96,12 @@ void SongDocument::append(Value entry) {
     recount_repeated();
 }
 
+void SongDocument::insert(size_t pos, Value entry) {
+    changing([&] { session_.insert(pos, std::move(entry)); });
+    Q_EMIT entry_inserted(qsizetype(pos));
+    recount_repeated();
+}
+
 AddOrUpdateResult SongDocument::add_or_update(std::optional<size_t> target, const Object& record) {
     const size_t before = size();
     const Value* stored = target ? &at(*target) : nullptr;
@@ -123,6 +129,15 @@ std::vector<size_t> SongDocument::sort_by_song_id() {
     changing([&] { moved_to = session_.sort_by_song_id(); });
     Q_EMIT entries_reordered(moved_to);
     return moved_to;
+}
+
+void SongDocument::reorder(const std::vector<size_t>& moved_to) {
+    changing([&] { session_.reorder(moved_to); });
+    Q_EMIT entries_reordered(moved_to);
+}
+
+void SongDocument::unmark_dirty(std::int64_t song_id) {
+    if (session_.unmark_dirty(song_id)) Q_EMIT dirty_mark_removed(song_id);
 }
 
 void SongDocument::mark_dirty(std::int64_t song_id) {

@@ -66,6 +66,8 @@ public:
     // that changes nothing leaves the entry alone.
     void write_back(size_t pos, const Object& record);
     void append(Value entry);
+    // Puts entry at pos (at most size()); the entries from pos on move back by one.
+    void insert(size_t pos, Value entry);
     // See add_or_update above.
     AddOrUpdateResult add_or_update(std::optional<size_t> target, const Object& record);
     void erase(size_t pos);
@@ -73,11 +75,17 @@ public:
     // moves, so a ConversionError leaves the order as it was. Returns, for each old position,
     // the position its entry moved to.
     std::vector<size_t> sort_by_song_id();
+    // The entry at old position i goes to moved_to[i] (a permutation of the positions, as
+    // sort_by_song_id returns it): how a sort is taken back or done again without a copy of
+    // the table. Throws std::invalid_argument for anything else, moving nothing.
+    void reorder(const std::vector<size_t>& moved_to);
 
     // ---- Dirty marks (per song number; they survive Load) ----
     const std::set<std::int64_t>& dirty_flags() const { return session_.dirty_flags(); }
     bool is_dirty(std::int64_t song_id) const { return session_.is_dirty(song_id); }
     void mark_dirty(std::int64_t song_id);
+    // Takes one mark back (an undone change).
+    void unmark_dirty(std::int64_t song_id);
     void clear_dirty();
 
     // ---- Song numbers more than one entry holds, kept up to date by every change ----
@@ -93,7 +101,7 @@ Q_SIGNALS:
     void entries_reset();
     // The entry at pos was replaced in place (its row text may differ).
     void entry_replaced(qsizetype pos);
-    // An entry was added at pos (the end).
+    // An entry was added at pos; the ones from pos on moved back by one.
     void entry_inserted(qsizetype pos);
     // The entry at pos was removed; the ones behind it moved up by one.
     void entry_removed(qsizetype pos);
@@ -101,6 +109,7 @@ Q_SIGNALS:
     void entries_reordered(const std::vector<size_t>& moved_to);
     // One song number gained its mark.
     void dirty_mark_added(qint64 song_id);
+    void dirty_mark_removed(qint64 song_id);
     void dirty_marks_cleared();
     void modified_changed(bool modified);
     // The set of repeated song numbers changed (rows of other entries may gain or lose a mark).

@@ -64,6 +64,8 @@ App::App(Dialogs& dialogs, const QString& file, QWidget* parent)
              {act_open, "act_open"},
              {act_save, "act_save"},
              {act_quit, "act_quit"},
+             {act_undo, "act_undo"},
+             {act_redo, "act_redo"},
              {act_restore_backup, "act_restore_backup"},
              {btn_open_json, "btn_open_json"},
              {paned, "paned"},
@@ -116,6 +118,7 @@ void App::_build_menu() {
     connect(act_open, &QAction::triggered, this, guarded_slot(this, &App::cmd_open));
     connect(act_save, &QAction::triggered, this, [this] { guarded([this] { cmd_save(); }); });
     connect(act_quit, &QAction::triggered, this, &QWidget::close);
+    _build_edit_menu();
     _build_help_menu();
 }
 
@@ -154,7 +157,7 @@ void App::_set_tab_order() {
 
 void App::_build_ui() {
     list_pane_ = new SongListPane(document_);
-    entry_pane_ = new EntryPane(document_, dialogs_, dialog_folders_);
+    entry_pane_ = new EntryPane(history_, dialogs_, dialog_folders_);
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include "database/song_document.h"
 #include "editor/dialog_folders.h"
 #include "editor/log_viewer.h"
+#include "editor/song_history.h"
 #include "editor/song_list_pane.h"
 #include "json/json_value.h"
 
@@ -65,6 +66,16 @@ private:
     void _open_chosen(const QString& path);
     void cmd_sort_by_id();
 
+    // The edit menu (app_history.cpp): undo and redo of the table's steps.
+    void _build_edit_menu();
+    void cmd_undo();
+    void cmd_redo();
+    // back: undo, else redo. The form's own work is settled first, as leaving it would.
+    void _step_through_history(bool back);
+    bool _settle_form_for_history();
+    // with_form: the form's unwritten edits count as the next step.
+    void _update_history_actions(bool with_form);
+
     // The desktop's ways (app_desktop.cpp): a .json file dropped onto the window, the help menu,
     // a window that fits a small screen.
     void on_drop_json(const QString& path);
@@ -108,6 +119,8 @@ private:
     QAction* act_open = nullptr;
     QAction* act_save = nullptr;
     QAction* act_quit = nullptr;
+    QAction* act_undo = nullptr;
+    QAction* act_redo = nullptr;
     QAction* act_shortcuts = nullptr;
     QAction* act_about = nullptr;
     QAction* act_restore_backup = nullptr;
@@ -143,6 +156,7 @@ private:
     QString start_file_;  // empty: the last table is reopened
     DialogFolders dialog_folders_;
     SongDocument document_;
+    SongHistory history_{document_};
     SongListPane* list_pane_ = nullptr;
     EntryPane* entry_pane_ = nullptr;
     bool split_ratio_applied_ = false;

@@ -144,6 +144,8 @@ bool App::cmd_save() {
             return false;
         }
         written = true;
+        // The history stays: undoing back to this table leaves nothing unsaved.
+        history_.mark_saved();
         // Save moves nothing: the form's song stays selected, the list where it was.
         refresh_list(true);
         status(STATUS_SAVED);

@@ -76,7 +76,7 @@ void App::cmd_delete() {
     const QString question =
         DELETE_QUESTION.arg(member_text(entry, "song_id"), member_text(entry, "title"));
     if (!dialogs_.ask_yes_no(this, TITLE_CONFIRM, question)) return;
-    document_.erase(*pos);
+    history_.erase(*pos);
     refresh_list();
     status(STATUS_DELETED);
     update_next_id_label();
@@ -86,7 +86,7 @@ void App::cmd_sort_by_id() {
     try {
         const WaitCursor busy;
         // The form's song moves with it (the entry pane follows the document).
-        document_.sort_by_song_id();
+        history_.sort_by_song_id();
         refresh_list();
         status(STATUS_SORTED);
         log(LOG_SORTED);

@@ -9,6 +9,7 @@
 #include "database/song_id.h"
 #include "editor/form_field.h"
 #include "editor/song_filter.h"
+#include "editor/song_history.h"
 #include "editor/window_texts.h"
 #include "json/errors.h"
 #include "log/log.h"
@@ -108,13 +109,14 @@ std::int64_t EntryForm::read_number(size_t index) const {
     return *n;
 }
 
-void EntryForm::write_back(SongDocument& document, size_t pos) {
+void EntryForm::write_back(SongHistory& history, size_t pos, StepKind kind) {
+    const SongDocument& document = history.document();
     if (pos >= document.size()) throw Error("no entry at position " + std::to_string(pos));
     const Object record = collect_edits();
     // Hidden keys alone: nothing was edited, and the stored entry stays exactly as it is.
     if (record.size() > KEY_ORDER.size() - FORM_FIELDS.size()) {
         // The song's number stays its own: an edited one that another entry holds is refused.
-        if (document.add_or_update(pos, record).kind == AddOrUpdateResult::NumberTaken)
+        if (history.add_or_update(pos, record, kind).kind == AddOrUpdateResult::NumberTaken)
             throw Error(MSG_EXISTS.arg(QString::number(record_song_id(record))).toStdString());
         mark_stored();
     }

@@ -14,7 +14,8 @@
 namespace mde {
 
 class FormField;
-class SongDocument;
+class SongHistory;
+enum class StepKind;
 
 // The fields are widgets of the entry pane; the form holds them in the order of FORM_FIELDS and
 // decides what their texts mean for the entries. A field counts as edited when its text differs
@@ -45,11 +46,12 @@ public:
     // edited fields, read and checked; throws Error.
     Object collect_edits() const;
 
-    // Writes the edited fields into the entry at pos (merge_preserve_unknown) and logs the
-    // "[AUTO]" line; with nothing edited the entry stays as it is (the line is still logged).
+    // Writes the edited fields into the entry at pos (merge_preserve_unknown), one step of
+    // kind in the history, and logs the "[AUTO]" line; with nothing edited the entry stays as
+    // it is (the line is still logged).
     // Throws Error when an edited field fails its check or an edited song_id is another
     // entry's: the entry and the form's texts stay as they were.
-    void write_back(SongDocument& document, size_t pos);
+    void write_back(SongHistory& history, size_t pos, StepKind kind);
     // Takes the texts shown now as the unedited ones (after they have been stored, or for a
     // new song's defaults).
     void mark_stored();

@@ -30,9 +30,13 @@ QString key_text(std::string_view key) { return QString::fromLatin1(key); }
 
 }  // namespace
 
-EntryPane::EntryPane(SongDocument& document, Dialogs& dialogs, DialogFolders& folders,
+EntryPane::EntryPane(SongHistory& history, Dialogs& dialogs, DialogFolders& folders,
                      QWidget* parent)
-    : QWidget(parent), document_(document), dialogs_(dialogs), dialog_folders_(folders) {
+    : QWidget(parent),
+      history_(history),
+      document_(history.document()),
+      dialogs_(dialogs),
+      dialog_folders_(folders) {
     form_grid = new QGridLayout(this);
     form_grid->setContentsMargins(0, 0, 0, 0);
     form_grid->setHorizontalSpacing(0);
@@ -68,6 +72,7 @@ EntryPane::EntryPane(SongDocument& document, Dialogs& dialogs, DialogFolders& fo
 
     // The bound song is followed through the document's changes, never by its row.
     connect(&document_, &SongDocument::entries_reset, this, &EntryPane::_bind_nothing);
+    connect(&document_, &SongDocument::entry_inserted, this, &EntryPane::_follow_inserted);
     connect(&document_, &SongDocument::entry_removed, this, &EntryPane::_follow_removed);
     connect(&document_, &SongDocument::entries_reordered, this, &EntryPane::_follow_reordered);
 }

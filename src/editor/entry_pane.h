@@ -12,6 +12,7 @@
 
 #include "editor/entry_form.h"
 #include "editor/form_fields.h"
+#include "editor/song_history.h"
 #include "json/json_value.h"
 
 class QBoxLayout;
@@ -27,6 +28,7 @@ class Dialogs;
 class FileDropLabel;
 class FormField;
 class SongDocument;
+class SongHistory;
 
 // What the form is bound to: a stored song (followed through the document's changes, so it is
 // the same song whatever moves), a new song being typed after New that no entry has yet (a
@@ -48,7 +50,8 @@ class EntryPane : public QWidget {
     Q_OBJECT
 
 public:
-    EntryPane(SongDocument& document, Dialogs& dialogs, DialogFolders& folders,
+    // The pane changes the table through its history, which holds the document.
+    EntryPane(SongHistory& history, Dialogs& dialogs, DialogFolders& folders,
               QWidget* parent = nullptr);
     ~EntryPane() override;
 
@@ -75,6 +78,16 @@ public:
     std::optional<QString> commit();
     // Why the edits of the bound stored song would fail their checks, writing nothing.
     std::optional<QString> check() const;
+    // The step that commit would make of the form's edits (none without a stored song's edits).
+    std::optional<StepKind> pending_step() const;
+    // Binds the form to the stored song at pos and fills it, without the leave step: the form
+    // holds nothing of its own (a step taken back or done again shows its song).
+    void show_stored(size_t pos) { _bind_stored(pos); }
+    // Binds the form to nothing and empties it (a draft the user discarded).
+    void let_go() {
+        _bind_nothing();
+        clear_form();
+    }
 
     // ---- Commands ----
     void cmd_new();
@@ -127,6 +140,7 @@ private:
     void _start_draft();
     // The form shows the stored song at pos, bound to it.
     void _bind_stored(size_t pos);
+    void _follow_inserted(qsizetype pos);
     void _follow_removed(qsizetype pos);
     void _follow_reordered(const std::vector<size_t>& moved_to);
     void _bind_nothing();
@@ -141,6 +155,7 @@ private:
 
     void status(const QString& text) { Q_EMIT status_changed(text); }
 
+    SongHistory& history_;
     SongDocument& document_;
     Dialogs& dialogs_;
     DialogFolders& dialog_folders_;
@@ -148,6 +163,8 @@ private:
     FormTarget target_;
     // Off while the program fills the form: those writes are no typing.
     bool _autosave_enabled = true;
+    // The form holds a BMS chart's texts for its stored song: writing them is an import step.
+    bool imported_ = false;
 
     QGridLayout* form_grid = nullptr;
     QPushButton* btn_new = nullptr;

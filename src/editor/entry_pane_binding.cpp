@@ -57,7 +57,9 @@ bool EntryPane::leave(LeaveCause cause) {
 std::optional<QString> EntryPane::commit() {
     if (target_.kind != FormTarget::Stored) return std::nullopt;
     try {
-        form_.write_back(document_, target_.pos);
+        form_.write_back(history_, target_.pos,
+                         imported_ ? StepKind::BmsImport : StepKind::WriteBack);
+        if (!form_.has_edits()) imported_ = false;
         return std::nullopt;
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
@@ -74,6 +76,11 @@ std::optional<QString> EntryPane::check() const {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
+}
+
+std::optional<StepKind> EntryPane::pending_step() const {
+    if (target_.kind != FormTarget::Stored || !form_.has_edits()) return std::nullopt;
+    return imported_ ? StepKind::BmsImport : StepKind::WriteBack;
 }
 
 bool EntryPane::choose(size_t pos, LeaveCause cause) {
@@ -98,7 +105,12 @@ void EntryPane::_bind_nothing() {
     // Another document: nothing of the form can be written into it, and what it shows
     // until another song fills it is nobody's.
     target_ = {};
+    imported_ = false;
     form_.mark_stored();
+}
+
+void EntryPane::_follow_inserted(qsizetype inserted) {
+    if (target_.kind == FormTarget::Stored && target_.pos >= size_t(inserted)) ++target_.pos;
 }
 
 void EntryPane::_follow_removed(qsizetype removed) {
@@ -145,6 +157,7 @@ void EntryPane::cmd_new() {
 void EntryPane::_start_draft() {
     const std::int64_t next = suggest_next_id(document_.entries());
     target_ = {FormTarget::Draft};
+    imported_ = false;
     Q_EMIT draft_started();
     {
         const QScopedValueRollback quiet(_autosave_enabled, false);
@@ -176,13 +189,15 @@ bool EntryPane::_save_one(bool announce) {
     }
     const std::int64_t song_id = record.find("song_id") ? EntryForm::record_song_id(record)
                                                         : entry_song_id(document_.at(*target), -1);
-    const AddOrUpdateResult saved = document_.add_or_update(target, record);
+    const AddOrUpdateResult saved =
+        history_.add_or_update(target, record, target ? StepKind::Update : StepKind::Add);
     if (saved.kind == AddOrUpdateResult::NumberTaken) {
         dialogs_.error(this, TITLE_ERROR, MSG_EXISTS.arg(QString::number(song_id)));
         return false;
     }
     // The stored song is the form's from now on, and holds what the form shows.
     target_ = {FormTarget::Stored, saved.pos};
+    imported_ = false;
     form_.mark_stored();
     const bool added = saved.kind == AddOrUpdateResult::Added;
     if (announce) Q_EMIT song_stored(song_id, added);
@@ -207,11 +222,13 @@ FormField* EntryPane::field_widget(std::string_view key) const { return form_.fi
 
 void EntryPane::fill_form(const Value& entry) {
     const QScopedValueRollback filling(_autosave_enabled, false);
+    imported_ = false;
     form_.fill(entry);
 }
 
 void EntryPane::clear_form() {
     const QScopedValueRollback quiet(_autosave_enabled, false);
+    imported_ = false;
     form_.clear();
 }
 

@@ -51,8 +51,11 @@ void EntryPane::apply_bms(const QString& path) {
 // go through set_field, so each reaches the change tracking as typing would: with a row selected
 // that song gets its dirty mark and keeps the form.
 void EntryPane::_set_header_fields(const BmsHeader& header) {
-    for (const auto& [key, value] : chart_fields(header, ChartTitle::AlsoTitleAscii))
+    for (const auto& [key, value] : chart_fields(header, ChartTitle::AlsoTitleAscii)) {
         set_field(key.view(), text_from_utf8(value.as_string()));
+        // Written into the stored song, the chart's texts are that song's import step.
+        if (target_.kind == FormTarget::Stored) imported_ = true;
+    }
 }
 
 }  // namespace mde

@@ -9,7 +9,9 @@ namespace mde {
 SongListModel::SongListModel(const SongDocument& document, SongFilter& filter, QObject* parent)
     : QAbstractListModel(parent), document_(document), filter_(filter) {
     connect(&document_, &SongDocument::entry_replaced, this, &SongListModel::entry_replaced);
-    connect(&document_, &SongDocument::dirty_mark_added, this, &SongListModel::dirty_mark_added);
+    connect(&document_, &SongDocument::dirty_mark_added, this, &SongListModel::dirty_mark_changed);
+    connect(&document_, &SongDocument::dirty_mark_removed, this,
+            &SongListModel::dirty_mark_changed);
     connect(&document_, &SongDocument::dirty_marks_cleared, this, &SongListModel::all_rows_changed);
     connect(&document_, &SongDocument::repeated_numbers_changed, this,
             &SongListModel::all_rows_changed);
@@ -61,8 +63,8 @@ void SongListModel::entry_replaced(qsizetype pos) {
     rows_changed_where([pos](size_t row_pos) { return row_pos == size_t(pos); });
 }
 
-void SongListModel::dirty_mark_added(qint64 song_id) {
-    // Several entries may share a number: every row showing it gains the mark.
+void SongListModel::dirty_mark_changed(qint64 song_id) {
+    // Several entries may share a number: every row showing it gains or loses the mark.
     rows_changed_where([&](size_t pos) {
         try {
             return filter_.song_number(pos) == song_id;

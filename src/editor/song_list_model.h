@@ -36,7 +36,7 @@ public:
 
 private:
     void entry_replaced(qsizetype pos);
-    void dirty_mark_added(qint64 song_id);
+    void dirty_mark_changed(qint64 song_id);
     // Emits dataChanged for every row whose entry satisfies shows(pos).
     template <class Pred>
     void rows_changed_where(Pred shows);

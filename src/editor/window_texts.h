@@ -13,6 +13,12 @@ inline const QString MENU_OPEN = QStringLiteral("開く...");
 inline const QString MENU_SAVE = QStringLiteral("保存");
 inline const QString MENU_SAVE_ACCEL = QStringLiteral("Ctrl+S");
 inline const QString MENU_QUIT = QStringLiteral("終了");
+inline const QString MENU_EDIT = QStringLiteral("編集");
+// The edit menu's items, alone while there is nothing to undo or redo, else with the step's name.
+inline const QString MENU_UNDO = QStringLiteral("元に戻す");
+inline const QString MENU_REDO = QStringLiteral("やり直し");
+inline const QString MENU_UNDO_STEP = QStringLiteral("元に戻す: %1");
+inline const QString MENU_REDO_STEP = QStringLiteral("やり直し: %1");
 inline const QString MENU_HELP = QStringLiteral("ヘルプ");
 inline const QString MENU_SHORTCUTS = QStringLiteral("キーボードショートカット");
 inline const QString MENU_ABOUT = QStringLiteral("バージョン情報");
@@ -23,6 +29,20 @@ inline const QString KEYS_QUIT = QStringLiteral("終了");
 inline const QString KEYS_NEW = QStringLiteral("新規楽曲追加");
 inline const QString KEYS_SEARCH = QStringLiteral("検索欄へ移動");
 inline const QString KEYS_DELETE = QStringLiteral("曲一覧で選んだ曲データを削除");
+inline const QString KEYS_UNDO = QStringLiteral("表の変更を元に戻す（入力欄では入力を元に戻す）");
+inline const QString KEYS_REDO = QStringLiteral("元に戻した表の変更をやり直す");
+// The names of the table's steps (%1: the song's song_id): leaving a song writes the form
+// into it, the same with a BMS chart's texts imported, Save one updating or adding, Delete,
+// the sort.
+inline const QString STEP_WRITE_BACK = QStringLiteral("曲 %1 の変更");
+inline const QString STEP_BMS_IMPORT = QStringLiteral("曲 %1 へのBMS取り込み");
+inline const QString STEP_UPDATE = QStringLiteral("曲 %1 の更新");
+inline const QString STEP_ADD = QStringLiteral("曲 %1 の追加");
+inline const QString STEP_DELETE = QStringLiteral("曲 %1 の削除");
+inline const QString STEP_SORT = QStringLiteral("song_idで並び替え");
+// The status line after a step is undone or redone (%1: its name).
+inline const QString STATUS_UNDONE = QStringLiteral("元に戻しました: %1");
+inline const QString STATUS_REDONE = QStringLiteral("やり直しました: %1");
 // The version information: %1 the version, %2 the license, %3 the version of Qt in use.
 inline const QString ABOUT_TEXT = QStringLiteral("music-data-editor %1\nライセンス: %2\nQt %3");
 // Wrong use of the command line (the program takes at most one file), on standard error.

@@ -221,6 +221,42 @@ TEST(SongDocument, DirtyMarksSignalOnlyWhatChanged) {
     EXPECT_TRUE(table.dirty_flags().empty());
 }
 
+// What taking a step back needs: an entry put back in its place, a sort taken back by its
+// permutation alone (anything else moves nothing), one mark taken back.
+TEST(SongDocument, InsertReorderAndUnmarkSignalWhatTheyChange) {
+    SongDocument table;
+    table.replace_all({song(1, "a"), song(3, "c")});
+    QSignalSpy inserted(&table, &SongDocument::entry_inserted);
+    QSignalSpy reordered(&table, &SongDocument::entries_reordered);
+    QSignalSpy unmarked(&table, &SongDocument::dirty_mark_removed);
+    table.insert(1, song(2, "b"));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(0).toLongLong(), 1);
+    EXPECT_TRUE(table.modified());
+    EXPECT_THROW(table.insert(4, song(4, "d")), std::out_of_range);
+
+    const std::vector<Value> before = table.entries();
+    table.reorder({2, 0, 1});
+    EXPECT_EQ(table.entries(), (std::vector<Value>{before[1], before[2], before[0]}));
+    ASSERT_EQ(reordered.count(), 1);
+    EXPECT_EQ(reordered.at(0).at(0).value<std::vector<size_t>>(), (std::vector<size_t>{2, 0, 1}));
+    table.reorder({1, 2, 0});
+    EXPECT_EQ(table.entries(), before);
+    for (const std::vector<size_t>& wrong :
+         {std::vector<size_t>{0, 0, 1}, std::vector<size_t>{0, 1}, std::vector<size_t>{0, 1, 3}}) {
+        EXPECT_THROW(table.reorder(wrong), std::invalid_argument);
+        EXPECT_EQ(table.entries(), before);
+    }
+    EXPECT_EQ(reordered.count(), 2);
+
+    table.mark_dirty(2);
+    table.unmark_dirty(2);
+    table.unmark_dirty(2);
+    ASSERT_EQ(unmarked.count(), 1);
+    EXPECT_EQ(unmarked.at(0).at(0).toLongLong(), 2);
+    EXPECT_TRUE(table.dirty_flags().empty());
+}
+
 TEST(SongDocument, ReplaceInPlaceSignalsItsPosition) {
     SongDocument table;
     table.replace_all({song(1, "a"), song(2, "b")});

@@ -35,18 +35,32 @@ const QString LOAD_FAILED = QStringLiteral("JSONの読み込みに失敗しま�
 // Every shortcut of the window and what the shortcuts dialog says it does; the manual page's
 // name of the keys beside it.
 struct KnownShortcut {
-    QKeySequence keys;
+    QList<QKeySequence> keys;
     const char* what;
     const char* manual;
 };
-const KnownShortcut SHORTCUTS[] = {
-    {QKeySequence(Qt::CTRL | Qt::Key_O), "JSONファイルを開く", "Ctrl+O"},
-    {QKeySequence(Qt::CTRL | Qt::Key_S), "JSONを保存", "Ctrl+S"},
-    {QKeySequence(Qt::CTRL | Qt::Key_Q), "終了", "Ctrl+Q"},
-    {QKeySequence(Qt::CTRL | Qt::Key_N), "新規楽曲追加", "Ctrl+N"},
-    {QKeySequence(Qt::CTRL | Qt::Key_F), "検索欄へ移動", "Ctrl+F"},
-    {QKeySequence(Qt::Key_Delete), "曲一覧で選んだ曲データを削除", "Delete"},
-};
+// Made when asked: the platform's keys are known only once the application exists.
+std::vector<KnownShortcut> known_shortcuts() {
+    return {
+        {{QKeySequence(Qt::CTRL | Qt::Key_O)}, "JSONファイルを開く", "Ctrl+O"},
+        {{QKeySequence(Qt::CTRL | Qt::Key_S)}, "JSONを保存", "Ctrl+S"},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Q)}, "終了", "Ctrl+Q"},
+        {{QKeySequence(Qt::CTRL | Qt::Key_N)}, "新規楽曲追加", "Ctrl+N"},
+        {{QKeySequence(Qt::CTRL | Qt::Key_F)}, "検索欄へ移動", "Ctrl+F"},
+        {{QKeySequence(Qt::Key_Delete)}, "曲一覧で選んだ曲データを削除", "Delete"},
+        // The platform's own keys (Windows adds Control+Y for redo).
+        {QKeySequence::keyBindings(QKeySequence::Undo),
+         "表の変更を元に戻す（入力欄では入力を元に戻す）", "Ctrl+Z"},
+        {QKeySequence::keyBindings(QKeySequence::Redo), "元に戻した表の変更をやり直す",
+         "Ctrl+Shift+Z"},
+    };
+}
+
+QString keys_text(const QList<QKeySequence>& keys) {
+    QStringList texts;
+    for (const QKeySequence& k : keys) texts.append(k.toString(QKeySequence::NativeText));
+    return texts.join(u", "_s);
+}
 
 void write_last_json(const QString& path) {
     write_text(u"config.json"_s, "{\"last_json\": \"" + path.toStdString() + "\"}");
@@ -209,9 +223,9 @@ TEST_F(DesktopTest, TheMenuShowsTheShortcutsAndControlQQuitsAfterTheQuestion) {
 TEST_F(DesktopTest, TheHelpMenuListsEveryShortcut) {
     start();
     const QList<QAction*> menus = app->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ"));
-    const QList<QAction*> items = menus[1]->menu()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("ヘルプ"));
+    const QList<QAction*> items = menus[2]->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0], child<QAction>("act_shortcuts"));
     EXPECT_EQ(items[0]->text(), QStringLiteral("キーボードショートカット"));
@@ -230,9 +244,10 @@ TEST_F(DesktopTest, TheHelpMenuListsEveryShortcut) {
     ASSERT_EQ(labels.size() % 2, 0);
     for (qsizetype i = 0; i < labels.size(); i += 2)
         rows.emplace_back(labels[i]->text(), labels[i + 1]->text());
+    const std::vector<KnownShortcut> SHORTCUTS = known_shortcuts();
     std::vector<std::pair<QString, QString>> expected;
     for (const KnownShortcut& s : SHORTCUTS)
-        expected.emplace_back(s.keys.toString(QKeySequence::NativeText), QString::fromUtf8(s.what));
+        expected.emplace_back(keys_text(s.keys), QString::fromUtf8(s.what));
     std::sort(rows.begin(), rows.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows, expected);
@@ -242,10 +257,12 @@ TEST_F(DesktopTest, TheHelpMenuListsEveryShortcut) {
         for (const QKeySequence& k : a->shortcuts()) bound.push_back(k);
     for (const QShortcut* s : app->findChildren<QShortcut*>())
         for (const QKeySequence& k : s->keys()) bound.push_back(k);
-    EXPECT_EQ(bound.size(), std::size(SHORTCUTS));
+    size_t known = 0;
+    for (const KnownShortcut& s : SHORTCUTS) known += size_t(s.keys.size());
+    EXPECT_EQ(bound.size(), known);
     for (const QKeySequence& k : bound)
         EXPECT_TRUE(std::any_of(std::begin(SHORTCUTS), std::end(SHORTCUTS),
-                                [&](const KnownShortcut& s) { return s.keys == k; }))
+                                [&](const KnownShortcut& s) { return s.keys.contains(k); }))
             << k.toString().toStdString();
     dialog->close();
     EXPECT_TRUE(wait_until([this] { return !app->findChild<QDialog*>(u"shortcuts_dialog"_s); }));
@@ -270,7 +287,7 @@ TEST(ManualPage, NamesEveryShortcut) {
     QFile page(QStringLiteral(MDE_EDITOR_MANUAL_PAGE));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString text = QString::fromUtf8(page.readAll());
-    for (const KnownShortcut& s : SHORTCUTS)
+    for (const KnownShortcut& s : known_shortcuts())
         EXPECT_TRUE(text.contains(u"\n.B "_s + QString::fromLatin1(s.manual) + u'\n')) << s.manual;
 }
 

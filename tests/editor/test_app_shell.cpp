@@ -42,9 +42,10 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     EXPECT_EQ(app->size(), QSize(1200, 720));
     EXPECT_EQ(app->minimumSize(), QSize(1000, 640));
 
-    // The file menu, then the help menu (its items are the desktop test's).
+    // The file menu, the edit menu (its items are the history test's), then the help menu (its
+    // items are the desktop test's).
     const QList<QAction*> menus = app->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル"));
     QMenu* file = menus[0]->menu();
     EXPECT_FALSE(file->isTearOffEnabled());
@@ -58,8 +59,10 @@ TEST_F(ShellTest, WindowMenuAndTexts) {
     EXPECT_TRUE(items[3]->isSeparator());
     EXPECT_EQ(items[4]->text(), QStringLiteral("終了"));
     EXPECT_EQ(items[4]->shortcut().toString(), QStringLiteral("Ctrl+Q"));
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("編集"));
     EXPECT_FALSE(menus[1]->menu()->isTearOffEnabled());
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("ヘルプ"));
+    EXPECT_FALSE(menus[2]->menu()->isTearOffEnabled());
 
     const std::pair<QPushButton*, const char*> buttons[] = {
         {child<QPushButton>("btn_open_json"), "JSONを開く..."},
@@ -121,6 +124,10 @@ TEST_F(ShellTest, AtTheMinimumSizeTheListAndTheDropBoxKeepTheirRoom) {
         GTEST_SKIP() << "under Wine the offscreen platform measures text with the fonts the prefix "
                         "is given (IPA Gothic, DejaVu), wider than Windows' own UI fonts, so the "
                         "minimum size measured here is not the one Windows gives";
+    // Measured in the font the program sets for itself (main.cpp): in the offscreen default,
+    // DejaVu Sans, kanji such as the edit menu's come from a fallback font that makes the menu
+    // bar a pixel taller than the program's own font does.
+    apply_ui_font();
     start();
     const auto settle = [this](QSize size) {
         app->resize(size);
