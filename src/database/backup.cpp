@@ -10,35 +10,20 @@
 
 #include "fileio/exclusive_copy.h"
 #include "fileio/file_identity.h"
+#include "fileio/hard_link.h"
 #include "json/errors.h"
 #include "log/log.h"
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace mde {
 namespace {
-
-#ifdef Q_OS_UNIX
-// The file's device and inode, without following a link at the name; nullopt when it is gone.
-std::optional<std::pair<dev_t, ino_t>> identity_of(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return std::make_pair(st.st_dev, st.st_ino);
-}
 
 // Whether the file a save replaces can take a second name instead of a copy: a regular file
 // the save will replace by a new one. One rewritten in place (a second link, another user's
 // file in a sticky folder) would change a linked backup with it, so its backup is a copy.
 bool linkable(const QString& target) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_nlink == 1 && !rename_refused_in_sticky_folder(target);
+    const std::optional<FileId> id = file_id_of(target);
+    return id && id->regular && id->names == 1 && !rename_refused_in_sticky_folder(target);
 }
-#endif
 
 }  // namespace
 
@@ -47,41 +32,31 @@ MadeBackup backup_before_replacing(const QString& path) {
 }
 
 MadeBackup backup_before_replacing(const QString& path, const QDateTime& when) {
-#ifdef Q_OS_UNIX
     const QString target = final_target(path);
     if (linkable(target)) {
-        const QByteArray from = QFile::encodeName(target);
         for (int number = 1;; ++number) {
             const QString backup_path = backup_path_for(path, when, number);
-            // linkat without AT_SYMLINK_FOLLOW and an existing name refused (EEXIST): nothing
-            // at the name is followed or replaced, whatever it is.
-            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD,
-                         QFile::encodeName(backup_path).constData(), 0) == 0) {
+            const LinkResult made = link_exclusively(target, backup_path);
+            if (made == LinkResult::Made) {
                 sync_folder_of(backup_path);
                 log(LOG_BACKUP_CREATED + backup_path);
                 return {backup_path, true, std::nullopt};
             }
-            if (errno != EEXIST) break;  // no hard links here: the copy below
+            if (made == LinkResult::Refused) break;  // no hard links here: the copy below
         }
     }
-#endif
     BackupResult copied = make_backup(path, when);
     return {copied.path, false, std::move(copied.failure)};
 }
 
 void drop_backup_sharing_table(const MadeBackup& backup, const QString& path) {
-#ifdef Q_OS_UNIX
     if (!backup.linked || backup.path.isEmpty()) return;
-    const auto shared = identity_of(backup.path);
-    if (!shared || shared != identity_of(final_target(path))) return;
+    const std::optional<FileId> shared = file_id_of(backup.path);
+    if (!shared || shared != file_id_of(final_target(path))) return;
     if (QFile::remove(backup.path)) {
         sync_folder_of(backup.path);
         log(LOG_BACKUP_DROPPED + backup.path);
     }
-#else
-    Q_UNUSED(backup);
-    Q_UNUSED(path);
-#endif
 }
 
 QString backup_path_for(const QString& path, const QDateTime& when, int number) {

@@ -11,6 +11,7 @@
 #include "database/backup.h"
 #include "database/document.h"
 #include "database/document_session.h"
+#include "fileio/hard_link.h"
 #include "json/errors.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
@@ -166,7 +167,53 @@ TEST_F(BackupLink, ABackupNoLongerSharingTheTableIsKeptWhateverFollows) {
     EXPECT_TRUE(QFileInfo::exists(made.path));
 }
 #else
-TEST(BackupLink, HardLinkedBackupsArePosixOnly) { GTEST_SKIP() << "a copy on Windows"; }
+// NTFS takes hard links too (and Wine's drives map them onto the host's): the backup is the old
+// file under a second name, and the table a new file.
+TEST(BackupLink, OnWindowsTooTheBackupIsTheOldFileItself) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString probe = dir.filePath(u"probe"_s);
+    test::write_bytes(probe, "x");
+    if (link_exclusively(probe, dir.filePath(u"probe2"_s)) != LinkResult::Made)
+        GTEST_SKIP() << "this drive takes no hard links: the backup is a copy";
+    const QString table = dir.filePath(u"songs.json"_s);
+    write_json(table, Value(32), {test::song(1000, "a")});
+    const std::string old_bytes = test::read_bytes(table);
+    const std::optional<FileId> old_id = file_id_of(table);
+    ASSERT_TRUE(old_id && old_id->regular);
+    EXPECT_EQ(old_id->names, 1u);
+    DocumentSession session;
+    session.open(table);
+    session.append(test::song(1001, "b"));
+    ASSERT_TRUE(session.save());
+    const QStringList made =
+        QDir(dir.path()).entryList({u"music_data_backup_*"_s}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(made.size(), 1);
+    const QString backup = dir.filePath(made[0]);
+    EXPECT_EQ(test::read_bytes(backup), old_bytes);
+    const std::optional<FileId> backup_id = file_id_of(backup);
+    const std::optional<FileId> new_id = file_id_of(table);
+    ASSERT_TRUE(backup_id && new_id);
+    EXPECT_TRUE(*backup_id == *old_id);
+    EXPECT_FALSE(*new_id == *old_id);
+    EXPECT_EQ(backup_id->names, 1u);  // the table no longer shares it
+    EXPECT_EQ(read_json(table).entries.size(), 2u);
+}
+
+// Nothing at the new name is replaced, a folder included.
+TEST(BackupLink, OnWindowsALinkNeverReplacesWhatHoldsTheName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(u"file"_s);
+    const QString taken = dir.filePath(u"taken"_s);
+    test::write_bytes(file, "mine");
+    test::write_bytes(taken, "theirs");
+    EXPECT_EQ(link_exclusively(file, taken), LinkResult::NameTaken);
+    EXPECT_EQ(test::read_bytes(taken), "theirs");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder"_s));
+    EXPECT_NE(link_exclusively(file, dir.filePath(u"folder"_s)), LinkResult::Made);
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"folder"_s)).isDir());
+}
 #endif
 
 }  // namespace
