@@ -13,19 +13,32 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Only what the package carries: none of the build tree's DLL folders.
 export MDE_WINEPATH=""
 
-# Waits up to 90 s for the editor to log that it started, then ends it.
+# Ends the editor: the process given, or else every editor of this script's own Wine prefix
+# (the installer's fresh one: the suite's other tests run editors in the build's prefix, so a
+# search by name among all processes could end one of theirs, or find none and end this script).
+end_editor() {
+  local pid=${1:-}
+  if [[ -n $pid ]]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  else
+    "$wine_run" taskkill /f /im music-data-editor.exe >/dev/null 2>&1 || true
+    sleep 1
+  fi
+}
+
+# Waits up to 90 s for the editor to log that it started, then ends it (see end_editor).
 wait_for_start() {
-  local log=$1 pid=$2
+  local log=$1 pid=${2:-}
   for _ in $(seq 180); do
     if [[ -f "$log" ]] && grep -q '\[INFO\] App started' "$log"; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
+      end_editor "$pid"
       return 0
     fi
-    kill -0 "$pid" 2>/dev/null || break
+    [[ -z $pid ]] || kill -0 "$pid" 2>/dev/null || break
     sleep 0.5
   done
-  kill "$pid" 2>/dev/null || true
+  end_editor "$pid"
   [[ -f "$log" ]] && { echo "--- $log" >&2; cat "$log" >&2; }
   fail "the editor did not log \"[INFO] App started\" into $log"
 }
@@ -139,8 +152,7 @@ case "$1" in
     for _ in $(seq 180); do [[ -f "$work/app.log" ]] && break; sleep 0.5; done
     wait "$starter" 2>/dev/null || true
     [[ -f "$work/app.log" ]] || fail "the editor started from $winlink wrote no app.log into $work"
-    editor_pid=$(pgrep -f 'music-data-editor.exe' | head -n1 || true)
-    wait_for_start "$work/app.log" "${editor_pid:-$$}"
+    wait_for_start "$work/app.log"
     crlf_lines "$work/app.log"
     # "Open with" for .json, while .json keeps the default program it had.
     # Per user or, as an administrator (Wine's user is one), for all users.
@@ -166,8 +178,7 @@ case "$1" in
     [[ -n $program ]] || fail "the open command is not \"PROGRAM\" \"%1\": $command"
     (cd "$opened" && QT_QPA_PLATFORM=offscreen "$wine_run" "$program" "$table" \
        > "$out/open-with.log" 2>&1 &)
-    editor_pid=$(pgrep -f 'music-data-editor.exe' | head -n1 || true)
-    wait_for_start "$opened/app.log" "${editor_pid:-$$}"
+    wait_for_start "$opened/app.log"
     grep -q '読み込み完了' "$opened/app.log" \
       || fail "the editor started by \"$command\" did not load $table: $(cat "$opened/app.log")"
     grep -qF "songs.json" "$opened/config.json" \
