@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -64,6 +65,9 @@ private:
     bool cmd_save();
     // Open's steps after the dialog: Load, remember the path, or the error dialog.
     void _open_chosen(const QString& path);
+    // A table or backup that could not be opened: the log in the core's English, the dialog in
+    // the window's words.
+    void _open_failed(const std::exception& e);
     void cmd_sort_by_id();
 
     // The edit menu (app_history.cpp): undo and redo of the table's steps.

@@ -43,9 +43,13 @@ void App::_open_chosen(const QString& path) {
         load_json(path);
         remember_last_json(path);
     } catch (const std::exception& e) {
-        log(LOG_OPEN_FAILED + reason_of(e));
-        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + window_reason(e));
+        _open_failed(e);
     }
+}
+
+void App::_open_failed(const std::exception& e) {
+    log(LOG_OPEN_FAILED + reason_of(e));
+    dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + window_reason(e));
 }
 
 void App::load_json(const QString& path) {
@@ -92,8 +96,7 @@ void App::cmd_restore_backup() {
         const WaitCursor busy;
         load_backup(chosen);
     } catch (const std::exception& e) {
-        log(LOG_OPEN_FAILED + reason_of(e));
-        dialogs_.error(this, TITLE_ERROR, MSG_LOAD_FAILED + u'\n' + reason_of(e));
+        _open_failed(e);
     }
 }
 

@@ -126,7 +126,13 @@ TEST_F(RestoreTest, ABackupThatNoLongerReadsIsRefusedAndTheTableStays) {
     write_text(OLD, "[]");  // changed after the listing
     trigger("act_restore_backup");
     ASSERT_EQ(dialogs.errors().size(), 1u);
-    EXPECT_TRUE(dialogs.errors()[0].text.startsWith(MSG_LOAD_FAILED + u'\n'));
+    const QString text = dialogs.errors()[0].text;
+    EXPECT_TRUE(text.startsWith(MSG_LOAD_FAILED + u'\n'));
+    // Worded by the window, as Open's reasons are; the log keeps the core's English.
+    EXPECT_FALSE(has_english_sentence(text.mid(MSG_LOAD_FAILED.size() + 1),
+                                      QDir::current().absoluteFilePath(OLD)))
+        << text.toStdString();
+    EXPECT_TRUE(logged_after("[ERROR] open failed: "));
     EXPECT_EQ(access().entries().size(), 2u);
     EXPECT_FALSE(access().has_unsaved_changes());
 }
