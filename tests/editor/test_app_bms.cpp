@@ -28,21 +28,6 @@ QString in_work_dir(const char* name) {
     return QDir::current().absoluteFilePath(QString::fromUtf8(name));
 }
 
-// A drag of the paths as file URLs, then the drop, as the desktop delivers them. Returns
-// whether the target accepted the drag on entering.
-bool drop_paths(QWidget* target, const QStringList& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
-    mime.setUrls(urls);
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return enter.isAccepted();
-}
-
 struct FormTexts {
     QString title, title_ascii, genre, artist;
     friend bool operator==(const FormTexts&, const FormTexts&) = default;

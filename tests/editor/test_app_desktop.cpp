@@ -66,21 +66,6 @@ void write_last_json(const QString& path) {
     write_text(u"config.json"_s, "{\"last_json\": \"" + path.toStdString() + "\"}");
 }
 
-// A drag of the paths as file URLs onto target, then the drop. Returns whether the drag was
-// taken on entering.
-bool drop_paths(QWidget* target, const QStringList& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
-    mime.setUrls(urls);
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return enter.isAccepted();
-}
-
 class DesktopTest : public AppTest {
 protected:
     // The first table open, its first song's title typed over: something is unsaved.

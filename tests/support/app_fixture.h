@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "support/songs.h"
 
 class QAction;
+class QWidget;
 class QLineEdit;
 class QListView;
 
@@ -111,6 +113,9 @@ bool has_english_sentence(const QString& text, const QString& path = {});
 QString config_last_json();
 // Polls the event loop until pred holds or the timeout runs out.
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 3000);
+// A drag of the paths as file URLs onto target, then the drop, as the desktop delivers them.
+// Returns whether the target accepted the drag on entering.
+bool drop_paths(QWidget* target, const QStringList& paths);
 
 // A shown, active window after its deferred start-up step.
 class AppTest : public ::testing::Test {
