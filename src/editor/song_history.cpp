@@ -14,19 +14,20 @@
 namespace mde {
 
 QString step_name(StepKind kind, const Value& entry) {
-    if (kind == StepKind::Sort) return STEP_SORT;
-    const QString number = member_text(entry, "song_id");
+    const auto of_song = [&entry](const QString& text) {
+        return text.arg(member_text(entry, "song_id"));
+    };
     switch (kind) {
         case StepKind::WriteBack:
-            return STEP_WRITE_BACK.arg(number);
+            return of_song(STEP_WRITE_BACK);
         case StepKind::BmsImport:
-            return STEP_BMS_IMPORT.arg(number);
+            return of_song(STEP_BMS_IMPORT);
         case StepKind::Update:
-            return STEP_UPDATE.arg(number);
+            return of_song(STEP_UPDATE);
         case StepKind::Add:
-            return STEP_ADD.arg(number);
+            return of_song(STEP_ADD);
         case StepKind::Delete:
-            return STEP_DELETE.arg(number);
+            return of_song(STEP_DELETE);
         case StepKind::Sort:
             break;
     }
